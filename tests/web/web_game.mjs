@@ -1,8 +1,9 @@
 // The browser build in headless Chromium against a real starmoat-scores serving it at /play/.
 // Three visits of the page in one browser profile (so one IndexedDB):
 //   1. the page loads, the intro gives way to the main menu (compared with the native build's
-//      menu); Down and Enter start a game whose picture keeps changing; Alt+Enter takes it to
-//      full screen, where the boss key blanks the page and pauses the game until the next key;
+//      menu); Down and Enter start a game whose picture keeps changing, and whose ship goes
+//      left and right with the mouse; Alt+Enter takes it to full screen, where the boss key
+//      blanks the page and pauses the game until the next key;
 //      Esc and Yes end it and the menu comes back; Alt+Enter and Esc enter and leave full
 //      screen on the menu, which keeps taking keys; on the options page Up reaches the Sound
 //      and Music rows and Enter turns both off, and "Display" enters full screen; the page
@@ -145,6 +146,37 @@ async function askToQuit(page) {
 async function key(page, name, pause = 300) {
   await page.keyboard.press(name, { delay: 60 });
   await sleep(pause);
+}
+
+// Where the ship is across the field: the middle of the 64-pixel band of columns holding the
+// most bright pixels in the ship's rows, left of the weapon panel (a star or a shot there is a
+// few pixels; the ship a few hundred).
+function shipX(rgb) {
+  const right = 650, band = 64;
+  const counts = new Array(right).fill(0);
+  for (let y = 530; y < 595; ++y) {
+    for (let x = 0; x < right; ++x) {
+      const i = (y * W + x) * 3;
+      if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 450) ++counts[x];
+    }
+  }
+  let sum = 0, best = -1, bestX = -1;
+  for (let x = 0; x < right; ++x) {
+    sum += counts[x] - (x >= band ? counts[x - band] : 0);
+    if (x >= band - 1 && sum > best) [best, bestX] = [sum, x - band / 2];
+  }
+  return bestX;
+}
+
+// The mouse moved across the canvas in small steps, a few frames apart, as a hand moves it;
+// the ship's place afterwards.
+async function moveMouse(page, from, dx, steps = 15) {
+  for (let i = 1; i <= steps; ++i) {
+    await page.mouse.move(from.x + (dx * i) / steps, from.y);
+    await sleep(50);
+  }
+  await sleep(300);
+  return shipX(await canvasRgb(page));
 }
 
 // Loads the page and waits for the main menu after the intro; logs how close it came to the
@@ -320,6 +352,24 @@ try {
   }
   await shot(page, "play");
   noProblems("while playing");
+
+  // The mouse steers as the arrow keys do: the ship goes the way the pointer moved, wherever
+  // on the canvas the pointer is (right of the middle here, moved left first).
+  const canvasBox = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { x: r.left, y: r.top };
+  });
+  const pointer = { x: canvasBox.x + 560, y: canvasBox.y + 420 };
+  await page.mouse.move(pointer.x, pointer.y);
+  await sleep(300);
+  const shipAtStart = shipX(await canvasRgb(page));
+  const shipAfterLeft = await moveMouse(page, pointer, -45);
+  const shipAfterRight = await moveMouse(page, { x: pointer.x - 45, y: pointer.y }, 45);
+  console.log(`mouse: the ship at x ${shipAtStart}, ${shipAfterLeft} after the pointer moved left, ` +
+              `${shipAfterRight} after it moved right`);
+  if (!(shipAfterLeft < shipAtStart - 20)) fail("the ship did not go left with the mouse");
+  if (!(shipAfterRight > shipAfterLeft + 20)) fail("the ship did not go right with the mouse");
+  await shot(page, "mouse-steered");
 
   // The boss key in full screen: the page leaves full screen and shows nothing, and the game
   // pauses; the next key (P, which would resume a paused game) only shows it again, paused and

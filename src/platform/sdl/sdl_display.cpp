@@ -230,10 +230,18 @@ void SdlDisplay::ShowCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE 
 
 void SdlDisplay::SetCursorPos(int32_t x, int32_t y) {
   if (!window_) return;
+#if defined(__EMSCRIPTEN__)
+  // A page cannot move the pointer. Reporting the warp anyway would make the next motion
+  // count from the warp's target instead of from where the pointer really was, steering the
+  // ship by the pointer's place rather than by its motion.
+  (void)x;
+  (void)y;
+#else
   const Point p = CurrentLetterbox().FrameToWindow({x, y});
   // Told first: some drivers queue the warp's motion event before the warp call returns.
   if (cursorWarp_) cursorWarp_(p.x, p.y);
   SDL_WarpMouseInWindow(window_, p.x, p.y);
+#endif
 }
 
 void SdlDisplay::ShowError(const std::string& title, const std::string& message) {
