@@ -153,13 +153,8 @@ async function key(page, name, pause = 300) {
 // few pixels; the ship a few hundred).
 function shipX(rgb) {
   const right = 650, band = 64;
-  const counts = new Array(right).fill(0);
-  for (let y = 530; y < 595; ++y) {
-    for (let x = 0; x < right; ++x) {
-      const i = (y * W + x) * 3;
-      if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 450) ++counts[x];
-    }
-  }
+  const bright = (r, g, b) => r + g + b > 450;
+  const counts = Array.from({ length: right }, (_, x) => countPixels(rgb, x, 530, 1, 65, bright));
   let sum = 0, best = -1, bestX = -1;
   for (let x = 0; x < right; ++x) {
     sum += counts[x] - (x >= band ? counts[x - band] : 0);
@@ -279,12 +274,17 @@ async function altEnter(page) {
   await sleep(400);  // the game's own wait around Alt keys
 }
 
-// In full screen the canvas is the largest 4:3 picture the screen holds, centred.
-async function checkScaledCanvas(page) {
-  const box = await page.evaluate(() => {
+// Where the canvas is shown in the page, and the page's size.
+function canvasBox(page) {
+  return page.evaluate(() => {
     const r = document.getElementById("canvas").getBoundingClientRect();
     return { x: r.x, y: r.y, w: r.width, h: r.height, sw: window.innerWidth, sh: window.innerHeight };
   });
+}
+
+// In full screen the canvas is the largest 4:3 picture the screen holds, centred.
+async function checkScaledCanvas(page) {
+  const box = await canvasBox(page);
   const fits = Math.abs(box.w * 3 - box.h * 4) <= 4 && box.w <= box.sw + 0.5 && box.h <= box.sh + 0.5 &&
                (Math.abs(box.w - box.sw) <= 1 || Math.abs(box.h - box.sh) <= 1) &&
                Math.abs(box.x * 2 + box.w - box.sw) <= 2 && Math.abs(box.y * 2 + box.h - box.sh) <= 2;
@@ -355,11 +355,8 @@ try {
 
   // The mouse steers as the arrow keys do: the ship goes the way the pointer moved, wherever
   // on the canvas the pointer is (right of the middle here, moved left first).
-  const canvasBox = await page.evaluate(() => {
-    const r = document.getElementById("canvas").getBoundingClientRect();
-    return { x: r.left, y: r.top };
-  });
-  const pointer = { x: canvasBox.x + 560, y: canvasBox.y + 420 };
+  const canvas = await canvasBox(page);
+  const pointer = { x: canvas.x + 560, y: canvas.y + 420 };
   await page.mouse.move(pointer.x, pointer.y);
   await sleep(300);
   const shipAtStart = shipX(await canvasRgb(page));
