@@ -142,6 +142,9 @@ std::string EncodeReplay(const TReplay& replay) {
   PutU32(out, static_cast<uint32_t>(replay.Score));
   PutU64(out, replay.Fingerprint);
   PutText(out, replay.Name);
+  std::string ticket = replay.Ticket;
+  ticket.resize(kTicketBytes, '\0');
+  out += ticket;
   PutU32(out, static_cast<uint32_t>(frames));
   PutU32(out, static_cast<uint32_t>(raw.size()));
   PutU32(out, static_cast<uint32_t>(packed.size()));
@@ -158,9 +161,9 @@ TReplayRead DecodeReplay(const void* bytes, size_t size) {
   TReader in(data, size);
   in.Skip(sizeof kMagic);
   const uint16_t format = static_cast<uint16_t>(in.Uint(2));
-  if (format != kReplayFormatVersion) {
-    return Fail("replay format " + std::to_string(format) + ", this program reads format " +
-                std::to_string(kReplayFormatVersion));
+  if (format < kOldestReplayFormat || format > kReplayFormatVersion) {
+    return Fail("replay format " + std::to_string(format) + ", this program reads formats " +
+                std::to_string(kOldestReplayFormat) + " to " + std::to_string(kReplayFormatVersion));
   }
   if (size < in.Position() + 4) return Fail("the replay is cut short");
   uint32_t storedCrc = 0;
@@ -178,6 +181,11 @@ TReplayRead DecodeReplay(const void* bytes, size_t size) {
   r.Score = static_cast<int32_t>(static_cast<uint32_t>(body.Uint(4)));
   r.Fingerprint = body.Uint(8);
   body.Text(r.Name, 0);
+  if (format >= 2) {
+    r.Ticket.assign(kTicketBytes, '\0');
+    body.Bytes(r.Ticket.data(), kTicketBytes);
+    if (r.Ticket == std::string(kTicketBytes, '\0')) r.Ticket.clear();
+  }
   const uint32_t frames = static_cast<uint32_t>(body.Uint(4));
   const uint32_t rawSize = static_cast<uint32_t>(body.Uint(4));
   const uint32_t packedSize = static_cast<uint32_t>(body.Uint(4));

@@ -70,7 +70,7 @@ TEST(ReplayFile, AnythingButAnIntactReplayIsRefusedWithAReason) {
   flipped[flipped.size() / 2] ^= 0x01;
   cases.push_back({"one bit flipped", flipped});
   std::string format = good;
-  format[4] = 2;
+  format[4] = 3;
   cases.push_back({"another format", format});
   for (size_t cut = 0; cut < good.size(); cut += 7) cases.push_back({"cut", good.substr(0, cut)});
 
