@@ -16,6 +16,7 @@
 #include "replay/fingerprint.h"
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"
+#include "replay/replay_pace.h"
 
 namespace {
 
@@ -91,5 +92,57 @@ void BM_VerifyTenMinuteGame(benchmark::State& state) {
       cpu / static_cast<double>(state.iterations()) / minutes * 10.0;
 }
 BENCHMARK(BM_VerifyTenMinuteGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a game on a ticket adds to each frame for its progress reports: the frame's inputs into
+// the digest, and every 640th frame (ten seconds) the digest read out for a report. Reported
+// per frame and as a share of the 15.625 ms a frame may take.
+void BM_ProgressDigestPerFrame(benchmark::State& state) {
+  TReplayRead read = DecodeReplay(TenMinuteReplay().data(), TenMinuteReplay().size());
+  const std::vector<TFrameInput>& frames = read.Replay.Frames;
+  double cpu = 0;
+  size_t stepped = 0;
+  for (auto _ : state) {
+    const double start = ThreadCpuSeconds();
+    TInputDigest digest(std::string(kTicketBytes, '\x5a'));
+    for (size_t i = 0; i < frames.size(); ++i) {
+      digest.Add(frames[i]);
+      if (i % 640 == 639) benchmark::DoNotOptimize(digest.Hex());
+    }
+    cpu += ThreadCpuSeconds() - start;
+    stepped += frames.size();
+  }
+  const double ns = cpu * 1e9 / static_cast<double>(stepped);
+  state.counters["ns_per_frame"] = ns;
+  state.counters["frame_share"] = ns / 15.625e6;
+}
+BENCHMARK(BM_ProgressDigestPerFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The server's side of a ticket: a ten-minute game's reports checked against its replay
+// (the seed, the clock against the server's, and each report's digest), on top of playing it.
+void BM_CheckTicketedTenMinuteGame(benchmark::State& state) {
+  TReplayRead read = DecodeReplay(TenMinuteReplay().data(), TenMinuteReplay().size());
+  TReplay& r = read.Replay;
+  r.Ticket = std::string(kTicketBytes, '\x5a');
+  const int64_t issued = 1'800'000'000'000;
+  std::vector<TProgressReport> reports;
+  TInputDigest digest(r.Ticket);
+  int64_t clock = 0;
+  uint32_t previous = r.StartTick;
+  for (uint32_t i = 0; i < r.Frames.size(); ++i) {
+    digest.Add(r.Frames[i]);
+    clock += r.Frames[i].Tick - previous;
+    previous = r.Frames[i].Tick;
+    if ((i + 1) % 640 == 0) reports.push_back({i + 1, digest.Hex(), issued + clock + 100});
+  }
+  const int64_t upload = issued + clock + 5000;
+  std::string why;
+  for (auto _ : state) {
+    why = CheckTicketedReplay(r, {r.Seed, issued}, reports, upload) + CheckReplayPace(r);
+    benchmark::DoNotOptimize(why);
+  }
+  if (!why.empty()) state.SkipWithError(why.c_str());
+  state.counters["reports"] = static_cast<double>(reports.size());
+}
+BENCHMARK(BM_CheckTicketedTenMinuteGame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -26,8 +26,6 @@ int32_t Random(int32_t n) {
 
 void Randomize(uint32_t seed) { Generator.seed(seed); }
 
-uint32_t RandomSeed() { return static_cast<uint32_t>(Generator()); }
-
 uint64_t RandomStateDigest() {
   std::mt19937 copy = Generator;
   const uint64_t high = static_cast<uint32_t>(copy());

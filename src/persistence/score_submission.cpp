@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "persistence/config.h"
+#include "persistence/game_tickets.h"
 #include "platform/platform.h"
 #include "shell/screen_state.h"
 
@@ -40,9 +41,11 @@ platform::HttpResponse Get(const platform::HttpRequest& request) {
   return http->Get(request);
 }
 
+}  // namespace
+
 // The token goes into a query: anything but letters and digits is percent-encoded, whatever
 // the server chose to put in it.
-std::string QueryValue(const std::string& text) {
+std::string QueryText(const std::string& text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const unsigned char c : text) {
@@ -55,19 +58,21 @@ std::string QueryValue(const std::string& text) {
   return out;
 }
 
+namespace {
+
 // The replay after its stored result. Its own headers: the score server's replay route is
 // ours, not the old protocol's.
-void UploadReplay(const std::string& token, const std::string& replay, uint32_t budgetLeftMs,
-                  const std::function<void()>& whileWaiting) {
+platform::HttpResponse UploadReplay(const std::string& token, const std::string& replay,
+                                   uint32_t budgetLeftMs, const std::function<void()>& whileWaiting) {
   platform::IHttpClient* http = platform::Services().http;
-  if (!http) return;
+  if (!http) return {};
   platform::HttpRequest request;
-  request.url = ScoreServerUrl(kReplayUploadPath + QueryValue(token));
+  request.url = ScoreServerUrl(kReplayUploadPath + QueryText(token));
   request.headers = {{"User-Agent", "Starmoat"}, {"Content-Type", "application/octet-stream"}};
   request.timeoutMs = budgetLeftMs;
   request.connectTimeoutMs = std::min(SubmitConnectTimeoutMs, budgetLeftMs);
   request.whileWaiting = whileWaiting;
-  http->Post(request, replay);
+  return http->Post(request, replay);
 }
 
 // One budget for the whole sending, counted on the program's clock: the token request may use
@@ -128,9 +133,13 @@ void SubmitScore(const std::string& name, int32_t score,
   if (const uint32_t left = budget.LeftMs(); left > 0) {
     const platform::HttpResponse stored =
         Get(ScoreRequest(kResultPath + BitsToText32(BytesToBits(payload)), left, whileWaiting));
-    // Only a stored result has a row for its replay to prove.
-    if (const uint32_t rest = budget.LeftMs(); stored.ok && !replay.empty() && rest > 0) {
-      UploadReplay(token, replay, rest, whileWaiting);
+    // Only a stored result has a row for its replay to prove. A replay the server did not
+    // take now is sent again later, in the background.
+    if (stored.ok && !replay.empty()) {
+      const uint32_t rest = budget.LeftMs();
+      const platform::HttpResponse sent =
+          rest > 0 ? UploadReplay(token, replay, rest, whileWaiting) : platform::HttpResponse{};
+      if (!UploadSettled(sent.status)) KeepUnsentReplay(token, replay);
     }
   }
   ScreenState = ssHighScores;

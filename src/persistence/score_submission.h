@@ -43,6 +43,9 @@ void SubmitScore(const std::string& name, int32_t score,
                  const std::function<void()>& whileWaiting = {},
                  const std::string& replay = {});
 
+// `text` for a query's value: anything but letters and digits percent-encoded.
+std::string QueryText(const std::string& text);
+
 // Where the replay of a stored result goes, followed by the percent-encoded token.
 inline constexpr const char* kReplayUploadPath = "/api/replays?token=";
 

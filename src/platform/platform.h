@@ -249,9 +249,10 @@ struct HttpResponse {
   bool ok = false;  // false: no reply (refused, time-out, bad status)
   std::string body;
   std::string error;
+  int status = 0;  // the reply's HTTP status; 0 when none came
 };
 
-// Blocking HTTP requests.
+// HTTP requests: blocking ones, and ones that run in the background while the frames go on.
 class IHttpClient {
  public:
   virtual ~IHttpClient() = default;
@@ -264,6 +265,29 @@ class IHttpClient {
     (void)body;
     return {false, "", "this HTTP client cannot send a POST request"};
   }
+
+  // A request in the background: Begin starts it (a POST of *body when body is given, else a
+  // GET) and returns at once; Poll, called about once a frame, gives its reply once it has
+  // come, and forgets it. 0 is never an id. The request's waiting hook is not called. A client
+  // without a background of its own (a test's) begins nothing: its reply is that failure.
+  virtual uint32_t Begin(const HttpRequest& request, const std::string* body) {
+    (void)request;
+    (void)body;
+    failed_.push_back(++lastId_);
+    return lastId_;
+  }
+  virtual std::optional<HttpResponse> Poll(uint32_t id) {
+    for (auto it = failed_.begin(); it != failed_.end(); ++it) {
+      if (*it != id) continue;
+      failed_.erase(it);
+      return HttpResponse{false, "", "this HTTP client sends nothing in the background"};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  uint32_t lastId_ = 0;
+  std::vector<uint32_t> failed_;
 };
 
 // Finds an installed font file by family name (fontconfig on Linux).

@@ -148,7 +148,10 @@ std::string CheckTicketedReplay(const TReplay& replay, const TTicketFacts& ticke
   };
   for (size_t i = 0; i < reports.size(); ++i) {
     const TProgressReport& report = reports[i];
-    if (report.ServerMs < ticket.IssuedMs) return "a progress report reached the server before its ticket was issued";
+    // Several servers share the tickets, and their clocks may differ a little.
+    if (report.ServerMs < ticket.IssuedMs - kReportSlackMs) {
+      return "a progress report reached the server before its ticket was issued";
+    }
     // The game cannot have played longer by a report than the ticket had existed.
     if (clockAt(report.Frames) > report.ServerMs - ticket.IssuedMs + kReportSlackMs) {
       return "by frame " + std::to_string(report.Frames) + " the game's clock had run " +

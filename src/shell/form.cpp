@@ -5,10 +5,10 @@
 #include "audio/music.h"
 #include "audio/sound_bank.h"
 #include "game/game.h"
-#include "game/random.h"
 #include "graphics/images.h"
 #include "persistence/config.h"
 #include "platform/file_places.h"
+#include "shell/game_session.h"
 #include "shell/screen_state.h"
 #include "shell/pad_input.h"
 #include "shell/screens.h"
@@ -49,7 +49,7 @@ void ResetFormState() {
 }
 
 void TForm1::FormCreate() {
-  Randomize(Os().clock->TickCount());
+  SeedLocalGames(Os().clock->TickCount());
   if (FirstCreate) {
     FirstCreate = false;
     // The window's components come first: the effects are read and the sound device opened

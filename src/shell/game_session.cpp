@@ -1,6 +1,7 @@
 #include "shell/game_session.h"
 
 #include <ctime>
+#include <random>
 #include <utility>
 
 #include "audio/music.h"
@@ -8,9 +9,11 @@
 #include "game/game.h"
 #include "graphics/surface.h"
 #include "persistence/config.h"
+#include "persistence/game_tickets.h"
 #include "persistence/hiscores.h"
 #include "persistence/replay_store.h"
 #include "replay/fingerprint.h"
+#include "replay/replay_pace.h"
 #include "platform/platform.h"
 #include "shell/form.h"
 #include "shell/screen_state.h"
@@ -23,6 +26,18 @@ platform::Platform& Os() { return platform::Services(); }
 TReplay Recording;
 bool Recorded = false;  // Recording belongs to a game started by StartGame
 bool QuitPending = false;
+
+// The inputs so far of a game on a server ticket, and when its progress was last told.
+TInputDigest Digest("");
+uint32_t LastReport = 0;
+// About this often (ms of the game's clock) a game on a ticket tells the server how far it is;
+// on a frame with a fingerprint check, so that a report lines up with one.
+constexpr uint32_t kReportEveryMs = 10000;
+
+// Seeds for games played without a ticket. Its own generator: the game's is seeded by the game
+// alone, so nothing the window does (a mode switch runs the form's creation again) reaches a
+// game in progress.
+std::mt19937 LocalSeeds{1};
 
 TReplay Watched;
 size_t WatchedFrame = 0;
@@ -71,14 +86,27 @@ void FinishPlayed(gfx::TSurface* back) {
 
 }  // namespace
 
-void StartGame(uint32_t seed) {
+void SeedLocalGames(uint32_t seed) { LocalSeeds.seed(seed); }
+
+void StartNewGame() {
+  if (std::optional<TGameTicket> ticket = TakeTicket()) {
+    StartGame(ticket->Seed, ticket->Id);
+  } else {
+    StartGame(static_cast<uint32_t>(LocalSeeds()));
+  }
+}
+
+void StartGame(uint32_t seed, const std::string& ticket) {
   Os().display->ShowCursor(false);
   QuitPending = false;
   Recording = {};
   Recording.GameVersion = ReplayGameVersion();
   Recording.Seed = seed;
+  Recording.Ticket = ticket;
+  Digest = TInputDigest(ticket);
   Recording.StartTick = Os().clock->TickCount();
   Recording.StartTime = static_cast<int64_t>(std::time(nullptr));
+  LastReport = Recording.StartTick;
   Recorded = true;
   Game = std::make_unique<TGame>(Recording.Seed, Recording.StartTick);
 }
@@ -100,6 +128,14 @@ void StepGame(gfx::TSurface* back) {
   Game->Update(input, back);
   if (Recorded && Game->Frames % kFingerprintInterval == 0) {
     Recording.Checks.push_back(static_cast<uint32_t>(GameFingerprint(*Game)));
+  }
+  if (Recorded && !Recording.Ticket.empty() && Recording.Frames.size() < kMaxReplayFrames) {
+    Digest.Add(input);
+    if (Game->Frames % kFingerprintInterval == 0 && !Game->Finished &&
+        static_cast<uint32_t>(input.Tick - LastReport) >= kReportEveryMs) {
+      LastReport = input.Tick;
+      ReportProgress(Recording.Ticket, Digest.Frames(), Digest.Hex());
+    }
   }
   Observe(back);
   if (Game->Finished) FinishPlayed(back);
@@ -140,6 +176,8 @@ void StartWatching(TReplay replay) {
 
 bool Watching() { return WatchingNow; }
 
+bool GameInProgress() { return Game && !Game->Finished && !WatchingNow; }
+
 void StopWatching() {
   WatchingNow = false;
   Watched = {};
@@ -154,6 +192,9 @@ const TReplay& CurrentRecording() { return Recording; }
 
 void ResetGameSession() {
   Recording = {};
+  Digest = TInputDigest("");
+  LastReport = 0;
+  LocalSeeds.seed(1);
   Recorded = false;
   QuitPending = false;
   Watched = {};

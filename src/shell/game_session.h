@@ -13,9 +13,17 @@ namespace gfx {
 class TSurface;
 }
 
-// The main menu's play command: hides the pointer and starts a recorded game seeded with `seed`
-// at the clock's tick.
-void StartGame(uint32_t seed);
+// The main menu's play command: a game on the world server's ticket when one is ready (its
+// seed the server's), else on a seed of our own.
+void StartNewGame();
+// Hides the pointer and starts a recorded game seeded with `seed` at the clock's tick, played
+// on `ticket` (raw bytes; none when empty), whose progress the server is then told.
+void StartGame(uint32_t seed, const std::string& ticket = {});
+// Seeds the generator of the seeds of games played without a ticket (from the clock, at the
+// window's creation).
+void SeedLocalGames(uint32_t seed);
+// A game is being played (not watched), and has not ended.
+bool GameInProgress();
 // One frame of the game screen (ssPlaying): the frame's input, the game's step drawn into
 // `back`, and what follows the end of the game.
 void StepGame(gfx::TSurface* back);

@@ -3,7 +3,6 @@
 #include "audio/music.h"
 #include "audio/sound_bank.h"
 #include "game/game.h"
-#include "game/random.h"
 #include "graphics/widgets.h"
 #include "persistence/config.h"
 #include "persistence/hiscores.h"
@@ -35,7 +34,7 @@ bool MainMenuCommand() {
       ScreenState = ssPlaying;
       // The game kept after the last game over goes before the new one is made.
       Game.reset();
-      StartGame(RandomSeed());
+      StartNewGame();
       return false;
     case kOptions: ScreenState = ssOptions; return true;
     case kHighScores: ScreenState = ssHighScores; return true;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "graphics/images.h"
+#include "persistence/game_tickets.h"
 #include "shell/form.h"
 #include "shell/game_session.h"
 
@@ -65,6 +66,9 @@ bool PumpMessages() {
   }
   Form1->PollGamepads();
   if (Form1->FClosed) return false;
+  // The world server's requests in the background: a ticket for the next game while none is
+  // played.
+  TicketsFrame(!GameInProgress());
   Form1->RenderFrame();
   return !Form1->FClosed;
 }

@@ -7,6 +7,7 @@
 #include "graphics/images.h"
 #include "graphics/widgets.h"
 #include "persistence/config.h"
+#include "persistence/game_tickets.h"
 #include "persistence/score_submission.h"
 #include "shell/form.h"
 #include "shell/game_session.h"
@@ -23,6 +24,7 @@ void ResetProgramState() {
   ResetFormState();
   ResetConfigState();
   ResetSubmissionState();
+  ResetGameTickets();
   gfx::ResetImages();
   gfx::FreeWidgets();
   gfx::ResetFontCache();

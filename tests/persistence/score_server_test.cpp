@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "persistence/config.h"
 #include "persistence/score_submission.h"
+#include "platform/file_places.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_http_client.h"
 #include "shell/program_state.h"
@@ -61,6 +63,10 @@ class ScoreServer : public ::testing::Test {
     ResetProgramState();
     saved_ = platform::Services();
     platform::Services().http = &client_;
+    // A replay the server does not take is kept in the settings folder: a scratch one.
+    settings_ = std::filesystem::temp_directory_path() / ("starmoat-submit-" + std::to_string(getpid()));
+    std::filesystem::remove_all(settings_);
+    platform::SetFilePlaces({settings_, settings_});
     SubmitTimeoutMs = 2000;
     SubmitConnectTimeoutMs = 1000;
   }
@@ -74,7 +80,19 @@ class ScoreServer : public ::testing::Test {
     server_.stop();
     if (thread_.joinable()) thread_.join();
     platform::SetServices(saved_);
+    platform::SetFilePlaces({});
+    std::filesystem::remove_all(settings_);
     ResetProgramState();
+  }
+
+  size_t KeptForLater() const {
+    size_t n = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(settings_ / "replays" / "unsent", ec), end; !ec && it != end;
+         it.increment(ec)) {
+      ++n;
+    }
+    return n;
   }
 
   void StartServer() {
@@ -128,6 +146,7 @@ class ScoreServer : public ::testing::Test {
   int replayStatus_ = 202;
   int tokenDelayMs_ = 0;
   bool resultHangs_ = false;
+  std::filesystem::path settings_;
 
  private:
   platform::Platform saved_;
@@ -219,6 +238,8 @@ TEST_P(ReplayAfterResult, GoesOnlyAfterAStoredResultAndItsFateIsNeverSeen) {
   if (c.requests == 3) {
     EXPECT_EQ(seen[2].target, c.replayTarget);
   }
+  // A replay the server could not take now is kept to be sent again; one it answered is not.
+  EXPECT_EQ(KeptForLater(), c.replayStatus >= 500 && c.requests == 3 ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

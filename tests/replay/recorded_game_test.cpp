@@ -67,14 +67,18 @@ class RecordedGameTest : public ProgramHarness {
     sound.plays.clear();
   }
 
-  // One game from the play command to its end, the autopilot at the keys.
-  Played Play(uint32_t seed, uint8_t giveUpStage, bool watchClosely) {
+  // One game from the play command to its end, the autopilot at the keys; `during`, when
+  // given, runs before each frame with its number.
+  Played Play(uint32_t seed, uint8_t giveUpStage, bool watchClosely,
+              const std::function<void(int)>& during = {}) {
     Played p;
     ScreenState = ssPlaying;
     StartGame(seed);
     sound.plays.clear();
     Autopilot pilot(giveUpStage);
     for (int frame = 0; ScreenState == ssPlaying && frame < 64 * 60 * 30; ++frame) {
+      if (during) during(frame);
+      if (ScreenState != ssPlaying) break;
       fake.input.keys = pilot.Decide(*Game);
       if (Game->Status == gsPlaying) p.playing.push_back(static_cast<size_t>(frame));
       Frame();
@@ -146,6 +150,18 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RecordedGameSeeds, ::testing::Values(11u, 12u));
 #else
 INSTANTIATE_TEST_SUITE_P(Seeds, RecordedGameSeeds, ::testing::Range(1u, 21u));
 #endif
+
+// The window switched to full screen and back mid-game (Alt+Enter runs the window's creation
+// again) touches neither the game nor its replay: it still plays back to the same end.
+TEST_F(RecordedGameTest, AModeSwitchMidGameLeavesTheGameAndItsReplayIntact) {
+  const Played played = Play(7, /*giveUpStage=*/2, false, [this](int frame) {
+    if (frame == 400 || frame == 900) Key(platform::VK_RETURN, platform::kAlt);
+  });
+  ASSERT_GT(played.replay.Frames.size(), 900u);
+  const TReplayVerdict verdict = PlayReplay(played.replay);
+  ASSERT_TRUE(verdict.Ok) << verdict.Error;
+  EXPECT_EQ(verdict.Score, played.score);
+}
 
 TEST_F(RecordedGameTest, AReplayEditedByOneInputBitIsRefused) {
   const Played played = Play(5, 2, false);

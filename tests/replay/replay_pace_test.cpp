@@ -68,7 +68,7 @@ TEST(ReplayPace, SlowedOrMadeUpClocksAreRefusedWhereTheyStray) {
        "frames a second over frames 1 to 64"},
       {"slowed in the middle only",
        Clocked(3000, [](size_t i) { return i >= 1200 && i < 1400 ? 47u : RealStep(i); }),
-       "over frames 1179 to 1242"},
+       "frames a second over frames 1153 to 1216"},
       {"a break every twenty frames", Clocked(2000, [](size_t i) { return i % 20 == 19 ? 250u : RealStep(i); }),
        "stood still 3 times within frames"},
   };

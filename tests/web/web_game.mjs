@@ -322,6 +322,12 @@ try {
   const problems = [];
   const consoleLines = [];
   page.on("pageerror", (e) => problems.push(String(e)));
+  // The game tickets the world server gave the page (asked for in the background while the
+  // menus show).
+  let tickets = 0;
+  page.on("response", (r) => {
+    if (r.url().includes("/api/tickets") && r.status() === 200) ++tickets;
+  });
   page.on("console", (m) => {
     consoleLines.push(`${m.type()}: ${m.text()}`);
     if (m.type() === "error") problems.push(m.text());
@@ -501,7 +507,12 @@ try {
   // page is full screen once the first key is pressed, and the game takes that key too.
   // (Puppeteer's evaluations in the page count as such a gesture, so whether the page asked
   // at start-up or at the key is not seen here.)
+  const ticketsBefore = tickets;
   await openToMenu(page, "third visit");
+  // The game is verified only on a ticket of the server's: it has come before "New game".
+  const ticketEnd = Date.now() + 10000;
+  while (tickets === ticketsBefore && Date.now() < ticketEnd) await sleep(100);
+  if (tickets === ticketsBefore) fail("third visit: the page got no game ticket from the server");
   await key(page, "ArrowDown");
   await fullScreenIs(page, true, "full screen at the first key, as the settings say");
   await key(page, "Enter", 0);

@@ -92,12 +92,23 @@ HttpResponse SdlHttpClient::Post(const HttpRequest& request, const std::string& 
   return Send(request, &body);
 }
 
-HttpResponse SdlHttpClient::Send(const HttpRequest& request, const std::string* sent) {
-  HttpResponse response;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) {
-    response.error = "cannot start an HTTP request";
-    return response;
+// One request's handle and everything it points to, which must live as long as it does.
+struct SdlHttpClient::Transfer {
+  std::unique_ptr<CURL, CurlDeleter> curl;
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  Body body;
+  std::string sent;  // the POST's body
+  char errorText[CURL_ERROR_SIZE] = "";
+};
+
+std::unique_ptr<SdlHttpClient::Transfer> SdlHttpClient::Prepare(const HttpRequest& request,
+                                                                const std::string* sent,
+                                                                std::string& error) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->curl.reset(curl_easy_init());
+  if (!transfer->curl) {
+    error = "cannot start an HTTP request";
+    return nullptr;
   }
   std::vector<std::pair<std::string, std::string>> fields = request.headers;
   if (sent) {
@@ -106,30 +117,28 @@ HttpResponse SdlHttpClient::Send(const HttpRequest& request, const std::string* 
     if (!typed) fields.emplace_back("Content-Type", "application/octet-stream");
     // An empty value makes curl leave the header out: the body follows at once.
     fields.emplace_back("Expect", "");
+    transfer->sent = *sent;
   }
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
   for (const auto& [name, value] : fields) {
     const std::string line = name + ":" + (value.empty() ? "" : " " + value);
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* grown = curl_slist_append(transfer->headers.get(), line.c_str());
     if (!grown) {
-      response.error = "out of memory";
-      return response;
+      error = "out of memory";
+      return nullptr;
     }
-    headers.release();
-    headers.reset(grown);
+    transfer->headers.release();
+    transfer->headers.reset(grown);
   }
-  Body body;
-  char errorText[CURL_ERROR_SIZE] = "";
-  CURL* c = curl.get();
+  CURL* c = transfer->curl.get();
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   if (sent) {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent->size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, sent->data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->sent.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, transfer->sent.data());
   } else {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   }
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, transfer->headers.get());
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
@@ -137,34 +146,99 @@ HttpResponse SdlHttpClient::Send(const HttpRequest& request, const std::string* 
   // No SIGALRM for name look-up time-outs: the program has its own signal handlers.
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Append);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer->body);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, transfer->errorText);
   // An empty cookie file switches the cookie engine on without reading any file.
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   if (cookies_) curl_easy_setopt(c, CURLOPT_SHARE, cookies_.get());
+  return transfer;
+}
 
-  CURLcode code;
-  {
-    const QuitSignals::Blocking blocking;
-    code = Perform(c, request.whileWaiting);
-  }
+HttpResponse SdlHttpClient::Finish(Transfer& transfer, CURLcode code) {
+  HttpResponse response;
   if (code != CURLE_OK) {
-    if (body.tooLarge) {
+    if (transfer.body.tooLarge) {
       response.error = "reply too large";
     } else {
-      response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+      response.error = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(code);
     }
     return response;
   }
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(transfer.curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  response.status = static_cast<int>(status);
   if (status < 200 || status > 299) {
     response.error = "HTTP status " + std::to_string(status);
     return response;
   }
   response.ok = true;
-  response.body = std::move(body.data);
+  response.body = std::move(transfer.body.data);
   return response;
+}
+
+HttpResponse SdlHttpClient::Send(const HttpRequest& request, const std::string* sent) {
+  HttpResponse response;
+  std::unique_ptr<Transfer> transfer = Prepare(request, sent, response.error);
+  if (!transfer) return response;
+  CURLcode code;
+  {
+    const QuitSignals::Blocking blocking;
+    code = Perform(transfer->curl.get(), request.whileWaiting);
+  }
+  return Finish(*transfer, code);
+}
+
+SdlHttpClient::~SdlHttpClient() {
+  for (auto& [id, transfer] : background_) curl_multi_remove_handle(multi_.get(), transfer->curl.get());
+  background_.clear();
+}
+
+uint32_t SdlHttpClient::Begin(const HttpRequest& request, const std::string* body) {
+  if (!multi_) multi_.reset(curl_multi_init());
+  std::string error;
+  std::unique_ptr<Transfer> transfer = multi_ ? Prepare(request, body, error) : nullptr;
+  if (!transfer || curl_multi_add_handle(multi_.get(), transfer->curl.get()) != CURLM_OK) {
+    // Not begun: the reply is the failure, given at the next Poll.
+    const uint32_t id = ++lastId_;
+    finished_.emplace_back(id, HttpResponse{false, "", error.empty() ? "cannot start an HTTP request" : error});
+    return id;
+  }
+  const uint32_t id = ++lastId_;
+  background_.emplace(id, std::move(transfer));
+  Step();
+  return id;
+}
+
+void SdlHttpClient::Step() {
+  if (!multi_ || background_.empty()) return;
+  int running = 0;
+  {
+    const QuitSignals::Blocking blocking;
+    curl_multi_perform(multi_.get(), &running);
+  }
+  int left = 0;
+  for (CURLMsg* message; (message = curl_multi_info_read(multi_.get(), &left)) != nullptr;) {
+    if (message->msg != CURLMSG_DONE) continue;
+    for (auto it = background_.begin(); it != background_.end(); ++it) {
+      if (it->second->curl.get() != message->easy_handle) continue;
+      const CURLcode code = message->data.result;
+      curl_multi_remove_handle(multi_.get(), it->second->curl.get());
+      finished_.emplace_back(it->first, Finish(*it->second, code));
+      background_.erase(it);
+      break;
+    }
+  }
+}
+
+std::optional<HttpResponse> SdlHttpClient::Poll(uint32_t id) {
+  Step();
+  for (auto it = finished_.begin(); it != finished_.end(); ++it) {
+    if (it->first != id) continue;
+    HttpResponse reply = std::move(it->second);
+    finished_.erase(it);
+    return reply;
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

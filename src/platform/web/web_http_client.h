@@ -20,8 +20,14 @@ class WebHttpClient : public IHttpClient {
   // The same for a POST of `body` (application/octet-stream unless the headers name a type).
   HttpResponse Post(const HttpRequest& request, const std::string& body) override;
 
+  // In the background: fetch() runs on its own; Poll looks whether it has answered.
+  uint32_t Begin(const HttpRequest& request, const std::string* body) override;
+  std::optional<HttpResponse> Poll(uint32_t id) override;
+
  private:
   HttpResponse Send(const char* method, const HttpRequest& request, const std::string* body);
+  int Start(const char* method, const HttpRequest& request, const std::string* body);
+  static HttpResponse Take(int id);
 };
 
 }  // namespace platform
