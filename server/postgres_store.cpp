@@ -352,7 +352,7 @@ void PrepareStatements(PgConnection& db, int64_t version) {
   db.Prepare("report",
              "WITH counted AS ("
              "  UPDATE tickets SET reports = reports + 1"
-             "  WHERE ticket = $1::text AND spent_by IS NULL AND issued_ms <= $4::bigint"
+             "  WHERE ticket = $1::text AND spent_by IS NULL"
              "    AND issued_ms > $4::bigint - $5::bigint AND reports < $6::bigint"
              "  RETURNING ticket) "
              "INSERT INTO progress (ticket, frames, digest, server_ms) "
@@ -552,9 +552,7 @@ ProgressResult PostgresStore::AddProgress(const std::string& ticket, uint32_t fr
   const PgResult found = db->Run("ticket", {PgParam::Text(ticket)});
   if (found.Rows() == 0) return ProgressResult::UnknownTicket;
   const int64_t issued = found.Int(0, 1);
-  if (now_ms - issued >= kTicketLifetimeMs || now_ms < issued) {
-    return ProgressResult::UnknownTicket;
-  }
+  if (now_ms - issued >= kTicketLifetimeMs) return ProgressResult::UnknownTicket;
   if (found.Int(0, 2) != 0) return ProgressResult::SpentTicket;
   return ProgressResult::TooMany;
 }

@@ -539,7 +539,7 @@ ProgressResult SqliteStore::AddProgress(const std::string& ticket, uint32_t fram
   const bool spent = find.Int(1) != 0;
   const int64_t reports = find.Int(2);
   find.Reset();
-  if (now_ms - issued >= kTicketLifetimeMs || now_ms < issued) return ProgressResult::UnknownTicket;
+  if (now_ms - issued >= kTicketLifetimeMs) return ProgressResult::UnknownTicket;
   if (spent) return ProgressResult::SpentTicket;
   if (reports >= kMaxReportsPerTicket) return ProgressResult::TooMany;
   db.Prepared("UPDATE tickets SET reports = reports + 1 WHERE ticket = ?1").Bind(1, ticket).Step();

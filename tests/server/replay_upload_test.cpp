@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -204,9 +205,11 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   const Recorded game = Play("Ace");
   TReplay edited = game.replay;
   edited.Frames[game.playing[game.playing.size() / 2]].Controls ^= kCtlLeft;
+  // Another real game, whose replay the last run dated before its ticket: the check made
+  // after the restart goes by the time the replay arrived, not by the time of the check.
+  const Recorded early = Play("Ace");
   // As the last run left them: results stored, replays claimed, no verdict.
-  ScoreRow real, forged;
-  // They arrived at the ticket's issue: the check made later goes by that time.
+  ScoreRow real, forged, dated;
   const int64_t arrived = live_->store().Ticket(TicketHex(game.replay.Ticket))->issued_ms;
   ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", game.replay.Score),
                                        EncodeReplay(game.replay), arrived, &real),
@@ -214,7 +217,12 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", game.replay.Score), EncodeReplay(edited),
                                        arrived, &forged),
             ReplayClaim::Claimed);
-  ASSERT_EQ(live_->store().ClaimedReplays().size(), 2u);
+  const int64_t before_ticket =
+      live_->store().Ticket(TicketHex(early.replay.Ticket))->issued_ms - 1;
+  ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", early.replay.Score),
+                                       EncodeReplay(early.replay), before_ticket, &dated),
+            ReplayClaim::Claimed);
+  ASSERT_EQ(live_->store().ClaimedReplays().size(), 3u);
 
   std::mutex mutex;
   std::vector<std::string> log;
@@ -240,10 +248,14 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   const nlohmann::json list = Api();
   ASSERT_EQ(list["total"], 1);
   EXPECT_EQ(list["scores"][0]["id"], real.id);
-  EXPECT_EQ(Api("?all=1")["total"], 2);
+  EXPECT_EQ(Api("?all=1")["total"], 3);
   const std::lock_guard<std::mutex> lock(mutex);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0], "replays left from the last run: 2, checking 2 now");
+  EXPECT_EQ(log[0], "replays left from the last run: 3, checking 3 now");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "replay of score " + std::to_string(dated.id) +
+                          ": refused: the game's ticket was issued after its replay arrived"),
+            log.end());
 }
 
 // What a cheater does with a real game, and what an honest game without the server looks
