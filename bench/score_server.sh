@@ -2,10 +2,11 @@
 # Measures starmoat-scores on the loopback, with SQLite and with PostgreSQL: submissions (a
 # token and a result, as the game sends them) per second from 16 clients, world pages per
 # second, each with p50 and p99 latency; then wrk against /healthz and the world page of the
-# same server for comparison; then submissions again, each followed by the replay of a
-# ten-minute game as the game sends it, with the server checking replays meanwhile, and the
-# CPU time one check costs through the server's own child process. Bounded in time (about a
-# minute and a half); not part of ./test.
+# same server for comparison; game tickets (GET /api/tickets) alone and while results are
+# submitted, with p50 and p99; then whole games again, each a ticket, a short game on it, its
+# result and its replay as the game sends them, with the server checking replays meanwhile;
+# and the CPU time one check of a ten-minute game costs through the server's own child
+# process. Bounded in time (about two minutes); not part of ./test.
 #
 #   bench/score_server.sh [BUILD_DIR]     (default: build; the server and the load tool are
 #                                          built there first)
@@ -73,7 +74,14 @@ measure() {
   "$load" page "$port" --clients "$clients" --seconds "$seconds"
   wrk_line /healthz
   wrk_line "//cgi/version.pl?prg=Starmoat&show&type=0"
-  "$load" submit "$port" --clients "$clients" --seconds "$seconds" --replay "$replay"
+  "$load" tickets "$port" --clients "$clients" --seconds "$seconds"
+  # Tickets from a few players while the rest submit results.
+  "$load" submit "$port" --clients "$clients" --seconds "$seconds" >"$work/submit.txt" &
+  local submitting=$!
+  "$load" tickets "$port" --clients 4 --seconds "$seconds" | sed 's/^tickets/tickets under submissions/'
+  wait "$submitting" || true
+  sed 's/^/  (meanwhile) /' "$work/submit.txt"
+  "$load" submit "$port" --clients "$clients" --seconds "$seconds" --replays
   # What the checks did meanwhile, and once the queue has drained.
   sleep 3
   echo "  replays verified: $(grep -c ': verified$' "$work/access.log" || true)," \

@@ -1,13 +1,17 @@
 // Load for a running starmoat-scores on the loopback: N clients, each on its own keep-alive
 // connection, for a fixed time. Mode "submit" is what a player's game does (a token, then the
-// result with it); mode "page" fetches the world table page. Prints one line: requests (or
-// submissions) per second, p50 and p99 latency, and any failures. With --replay FILE every
-// stored result is sent under that replay's name and score and followed by the replay, as
-// the game does; the upload's 202 (queued for checking) and 503 (queue full) are counted.
+// result with it); mode "page" fetches the world table page; mode "tickets" asks for game
+// tickets (GET /api/tickets), each from an address of its own on the loopback (127.x.y.z) on
+// a fresh connection, since one address may hold only 16 unused tickets. Prints one line:
+// requests (or submissions) per second, p50 and p99 latency, and any failures. With
+// --replays every submission is a whole game as the game plays it: a ticket, a short game of
+// the autopilot on its seed (recorded here, its time not counted), the token and the result,
+// then the replay; each from an address of its own, as players are. The upload's 202 (queued
+// for checking) and 503 (queue full) are counted.
 // Mode "record" writes a ten-minute game of the autopilot, named "Bench", to FILE.
 //
-//   score_server_load submit|page PORT [--clients 16] [--seconds 5] [--warmup 1]
-//                     [--replay FILE]
+//   score_server_load submit|page|tickets PORT [--clients 16] [--seconds 5] [--warmup 1]
+//                     [--replays]
 //   score_server_load record FILE
 #include <httplib.h>
 
@@ -23,6 +27,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
 
 #include "fakes/autopilot.h"
 #include "game/frame_input.h"
@@ -43,11 +50,72 @@ struct ClientResult {
   long replays_queued = 0, replays_busy = 0;
 };
 
-// The replay sent after each result, with the name and score its row must carry.
-struct Upload {
-  std::string bytes, name;
-  int32_t score = 0;
+// A loopback address of its own for operation n of a client (127.0.0.0/8 is all loopback).
+std::string LoopbackAddress(int client, long n) {
+  const long index = (static_cast<long>(client) << 18) + n + 256;
+  return "127." + std::to_string((index >> 16) & 255) + "." + std::to_string((index >> 8) & 255) +
+         "." + std::to_string(index & 255);
+}
+
+// A game ticket from the server: hex, raw bytes and seed.
+struct Ticket {
+  std::string hex, bytes;
+  uint32_t seed = 0;
 };
+
+bool FetchTicket(httplib::Client& http, Ticket* ticket, std::string* why) {
+  auto reply = http.Get("/api/tickets");
+  if (!reply || reply->status != 200) {
+    *why = reply ? "ticket: HTTP " + std::to_string(reply->status) + " " + reply->body
+                 : "ticket: " + httplib::to_string(reply.error());
+    return false;
+  }
+  const nlohmann::json document = nlohmann::json::parse(reply->body, nullptr, false);
+  if (!document.is_object() || !document["ticket"].is_string() ||
+      !document["seed"].is_number_unsigned()) {
+    *why = "ticket: not the JSON of a ticket: " + reply->body;
+    return false;
+  }
+  ticket->hex = document["ticket"];
+  ticket->seed = document["seed"];
+  ticket->bytes.clear();
+  for (size_t i = 0; i + 1 < ticket->hex.size(); i += 2) {
+    ticket->bytes.push_back(static_cast<char>(std::stoi(ticket->hex.substr(i, 2), nullptr, 16)));
+  }
+  return true;
+}
+
+// A game of the autopilot on the ticket, quit after ten seconds of play (as short as a game
+// goes, so it verifies at once: the server allows no game longer than the time since its
+// ticket), named `name`. The game world is the program's globals: one game at a time.
+TReplay RecordOnTicket(const Ticket& ticket, const std::string& name) {
+  static std::mutex one_game;
+  const std::lock_guard<std::mutex> lock(one_game);
+  constexpr uint32_t kQuitAt = 640;
+  TReplay r;
+  r.GameVersion = ReplayGameVersion();
+  r.Seed = ticket.seed;
+  r.StartTick = 100000;
+  r.Name = name;
+  r.Ticket = ticket.bytes;
+  Game = std::make_unique<TGame>(r.Seed, r.StartTick);
+  Autopilot pilot;
+  const uint8_t still[20] = {};
+  for (uint64_t k = 1; !Game->Finished && k < 4 * kQuitAt; ++k) {
+    TFrameInput input{static_cast<uint32_t>(r.StartTick + k * 125 / 8),
+                      ControlsFromDevices(pilot.Decide(*Game), still)};
+    if (k == kQuitAt) input.Controls |= kCtlQuit;
+    r.Frames.push_back(input);
+    Game->Update(input, nullptr);
+    if (Game->Frames % kFingerprintInterval == 0) {
+      r.Checks.push_back(static_cast<uint32_t>(GameFingerprint(*Game)));
+    }
+  }
+  r.Score = Game->Score;
+  r.Fingerprint = GameFingerprint(*Game);
+  Game.reset();
+  return r;
+}
 
 // Ten minutes of the autopilot (or less, if it loses first), quit by "Exit game?".
 std::string RecordTenMinutes() {
@@ -84,10 +152,29 @@ std::string NameFor(int client, long n) {
   return name;
 }
 
-// One operation; false (with why) when any reply was not 200.
-bool Submit(httplib::Client& http, int client, long n, const Upload* upload,
-            ClientResult& mine, std::string* why) {
-  auto token = http.Get(kTokenPath);
+// One operation; false (with why) when any reply was not 200. *unmeasured is time spent
+// here rather than waiting for the server (recording a game).
+bool Submit(httplib::Client& http, int port, int client, long n, bool replays,
+            ClientResult& mine, Clock::duration* unmeasured, std::string* why) {
+  std::unique_ptr<httplib::Client> own;
+  httplib::Client* via = &http;
+  TReplay game;
+  if (replays) {
+    // A player of its own: an address of its own, on a fresh connection.
+    own = std::make_unique<httplib::Client>("127.0.0.1", port);
+    own->set_interface(LoopbackAddress(client, n));
+    own->set_keep_alive(true);
+    own->set_tcp_nodelay(true);
+    own->set_connection_timeout(5);
+    own->set_read_timeout(10);
+    via = own.get();
+    Ticket ticket;
+    if (!FetchTicket(*via, &ticket, why)) return false;
+    const Clock::time_point recording = Clock::now();
+    game = RecordOnTicket(ticket, NameFor(client, n));
+    *unmeasured += Clock::now() - recording;
+  }
+  auto token = via->Get(kTokenPath);
   if (!token || token->status != 200) {
     *why = token ? "token: HTTP " + std::to_string(token->status) + " " + token->body
                  : "token: " + httplib::to_string(token.error());
@@ -95,17 +182,17 @@ bool Submit(httplib::Client& http, int client, long n, const Upload* upload,
   }
   const std::string spent = TokenFromReply(token->body);
   const std::string payload =
-      upload ? BuildPayload(upload->name, upload->score, spent, "Benchland")
-             : BuildPayload(NameFor(client, n), static_cast<int32_t>(n * 37 % 100000), spent,
-                            "Benchland");
-  auto result = http.Get(kResultPath + BitsToText32(BytesToBits(payload)));
+      replays ? BuildPayload(game.Name, game.Score, spent, "Benchland")
+              : BuildPayload(NameFor(client, n), static_cast<int32_t>(n * 37 % 100000), spent,
+                             "Benchland");
+  auto result = via->Get(kResultPath + BitsToText32(BytesToBits(payload)));
   if (!result || result->status != 200) {
     *why = result ? "result: HTTP " + std::to_string(result->status) + " " + result->body
                   : "result: " + httplib::to_string(result.error());
     return false;
   }
-  if (!upload) return true;
-  auto sent = http.Post(kReplayUploadPath + spent, upload->bytes, "application/octet-stream");
+  if (!replays) return true;
+  auto sent = via->Post(kReplayUploadPath + spent, EncodeReplay(game), "application/octet-stream");
   if (sent && sent->status == 202) {
     ++mine.replays_queued;
   } else if (sent && sent->status == 503) {
@@ -116,6 +203,17 @@ bool Submit(httplib::Client& http, int client, long n, const Upload* upload,
     return false;
   }
   return true;
+}
+
+// One ticket, from an address of its own on a fresh connection.
+bool Tickets(int port, int client, long n, std::string* why) {
+  httplib::Client http("127.0.0.1", port);
+  http.set_interface(LoopbackAddress(client, n));
+  http.set_tcp_nodelay(true);
+  http.set_connection_timeout(5);
+  http.set_read_timeout(10);
+  Ticket ticket;
+  return FetchTicket(http, &ticket, why);
 }
 
 bool Page(httplib::Client& http, std::string* why) {
@@ -139,8 +237,8 @@ double Percentile(std::vector<double>& sorted, double p) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: score_server_load submit|page PORT [--clients N] [--seconds S] "
-                 "[--warmup S]\n");
+                 "usage: score_server_load submit|page|tickets PORT [--clients N] [--seconds S] "
+                 "[--warmup S] [--replays]\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -149,29 +247,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   const int port = std::atoi(argv[2]);
-  std::unique_ptr<Upload> upload;
+  bool replays = false;
   int clients = 16;
   double seconds = 5, warmup = 1;
-  for (int i = 3; i + 1 < argc; i += 2) {
+  for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--clients") clients = std::atoi(argv[i + 1]);
-    else if (option == "--seconds") seconds = std::atof(argv[i + 1]);
-    else if (option == "--warmup") warmup = std::atof(argv[i + 1]);
-    else if (option == "--replay") {
-      std::ifstream in(argv[i + 1], std::ios::binary);
-      upload = std::make_unique<Upload>();
-      upload->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      const TReplayRead read = DecodeReplay(upload->bytes.data(), upload->bytes.size());
-      if (!read.Ok) {
-        std::fprintf(stderr, "score_server_load: %s: %s\n", argv[i + 1], read.Error.c_str());
-        return 2;
-      }
-      upload->name = read.Replay.Name;
-      upload->score = read.Replay.Score;
+    if (option == "--replays") {
+      replays = true;
+      continue;
     }
+    if (i + 1 >= argc) break;
+    if (option == "--clients") clients = std::atoi(argv[++i]);
+    else if (option == "--seconds") seconds = std::atof(argv[++i]);
+    else if (option == "--warmup") warmup = std::atof(argv[++i]);
   }
-  if (mode != "submit" && mode != "page") {
-    std::fprintf(stderr, "score_server_load: mode is submit or page\n");
+  if (mode != "submit" && mode != "page" && mode != "tickets") {
+    std::fprintf(stderr, "score_server_load: mode is submit, page or tickets\n");
     return 2;
   }
 
@@ -196,9 +287,12 @@ int main(int argc, char** argv) {
         if (t0 >= end) break;
         std::string why;
         ClientResult counted;
-        const bool ok =
-            mode == "submit" ? Submit(http, c, n, upload.get(), counted, &why) : Page(http, &why);
-        const Clock::time_point t1 = Clock::now();
+        Clock::duration unmeasured{};
+        const bool ok = mode == "submit"  ? Submit(http, port, c, n, replays, counted,
+                                                   &unmeasured, &why)
+                        : mode == "page" ? Page(http, &why)
+                                         : Tickets(port, c, n, &why);
+        const Clock::time_point t1 = Clock::now() - unmeasured;
         if (t0 < measure_from) continue;
         mine.replays_queued += counted.replays_queued;
         mine.replays_busy += counted.replays_busy;
@@ -224,11 +318,11 @@ int main(int argc, char** argv) {
   }
   std::sort(all.begin(), all.end());
   std::printf("%s%s: %d clients, %.0f s: %zu done, %.0f/s, p50 %.2f ms, p99 %.2f ms, %ld failed%s%s\n",
-              mode.c_str(), upload ? " + replay" : "", clients, seconds, all.size(),
+              mode.c_str(), replays ? " + game + replay" : "", clients, seconds, all.size(),
               all.size() / seconds,
               Percentile(all, 0.50), Percentile(all, 0.99), failures,
               first_failure.empty() ? "" : " (first: ", first_failure.empty() ? "" : (first_failure + ")").c_str());
-  if (upload) {
+  if (replays) {
     std::printf("  replays: %ld queued for checking (202), %ld refused for a full queue (503)\n",
                 queued, busy);
   }

@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "  serve              answer the game, the world table page and /api/scores\n"
     "  list               show the newest scores, with their ids\n"
     "  delete ID          remove one score\n"
+    "  approve ID         make a score under review verified\n"
+    "  reject ID          refuse a score under review\n"
     "  verify FILE        play a replay file (- for standard input) and say what it scored\n"
     "\n"
     "Options:\n"
@@ -57,6 +59,9 @@ constexpr const char* kUsage =
     "  --verify-queue N       replays waiting to be played back, past them 503 (default: 64)\n"
     "  --verify-cpu-seconds N CPU time one replay may take, for serve and verify (default: 10)\n"
     "  --max-replay-bytes N   larger replays are refused unread (default: 131072)\n"
+    "  --review-above N       a verified replay's score above N waits under review for\n"
+    "                         approve or reject; 0: never (default: above twice the best\n"
+    "                         verified score, once 20 scores are verified)\n"
     "  --help                 show this text\n"
     "  --version              show the version\n";
 
@@ -76,7 +81,7 @@ const char* const kValueOptions[] = {"--database", "--listen",  "--max-score", "
                                      "--rate-window", "--threads", "--limit", "--max-connections",
                                      "--max-per-address", "--head-timeout", "--web-root",
                                      "--verify-workers", "--verify-queue", "--verify-cpu-seconds",
-                                     "--max-replay-bytes"};
+                                     "--max-replay-bytes", "--review-above"};
 
 bool TakesValue(const std::string& option) {
   for (const char* known : kValueOptions) {
@@ -192,6 +197,18 @@ std::string Database(const CommandLine& line) {
   return found->second;
 }
 
+// A row's replay state as list shows it.
+const char* ReplayStateWords(ReplayState state) {
+  switch (state) {
+    case ReplayState::None: return "no replay";
+    case ReplayState::Checking: return "checking";
+    case ReplayState::Verified: return "verified";
+    case ReplayState::UnderReview: return "under review";
+    case ReplayState::Refused: return "refused";
+  }
+  return "";
+}
+
 // For the start-up line: a PostgreSQL URL may carry a password.
 std::string DatabaseForHumans(const std::string& database) {
   return database.find("://") != std::string::npos ? "PostgreSQL" : database;
@@ -201,7 +218,7 @@ int Serve(const CommandLine& line, std::ostream& out) {
   Allow(line, {"--database", "--listen", "--max-score", "--rate-limit", "--rate-window",
                "--threads", "--max-connections", "--max-per-address", "--head-timeout",
                "--web-root", "--show-unverified", "--verify-workers", "--verify-queue",
-               "--verify-cpu-seconds", "--max-replay-bytes"},
+               "--verify-cpu-seconds", "--max-replay-bytes", "--review-above"},
         0);
   FrontOptions options;
   if (const auto found = line.options.find("--listen"); found != line.options.end()) {
@@ -229,6 +246,9 @@ int Serve(const CommandLine& line, std::ostream& out) {
   options.verifier.deadline = std::chrono::seconds(options.verifier.cpu_seconds * 3 + 5);
   options.verifier.max_bytes =
       static_cast<size_t>(WholeNumber(line, "--max-replay-bytes", 131072, 64, 4 << 20));
+  if (line.options.count("--review-above") != 0) {
+    options.verifier.review_above = WholeNumber(line, "--review-above", 0, 0, INT64_MAX);
+  }
   const std::string database = Database(line);
   if (const auto found = line.options.find("--web-root"); found != line.options.end()) {
     if (found->second.empty()) throw UsageError{"--web-root must not be empty"};
@@ -277,32 +297,58 @@ int List(const CommandLine& line, std::ostream& out) {
   std::unique_ptr<Store> store = OpenStore(Database(line), OpenMode::ReadOnly);
   out << std::setw(8) << "id" << "  " << std::left << std::setw(20) << "date (UTC)"
       << std::right << std::setw(10) << "score" << "  " << std::left << std::setw(12) << "name"
-      << "country" << std::right << "\n";
+      << std::setw(16) << "country" << "replay" << std::right << "\n";
   for (const ScoreRow& row : store->List(limit)) {
     // Names and countries are client text: control bytes must not reach the terminal.
     out << std::setw(8) << row.id << "  " << std::left << std::setw(20)
         << UtcDateTime(row.created_unix) << std::right << std::setw(10) << row.score << "  "
-        << std::left << std::setw(12) << LogSafe(row.name) << LogSafe(row.country) << std::right
-        << "\n";
+        << std::left << std::setw(12) << LogSafe(row.name) << std::setw(16)
+        << LogSafe(row.country) << ReplayStateWords(row.replay) << std::right;
+    if (!row.replay_reason.empty()) out << ": " << LogSafe(row.replay_reason);
+    out << "\n";
   }
   return 0;
 }
 
-int Delete(const CommandLine& line, std::ostream& out, std::ostream& err) {
+// The one argument of delete, approve and reject: a row's id.
+int64_t RowId(const CommandLine& line) {
   Allow(line, {"--database"}, 1);
   const std::string& text = line.arguments[0];
   int64_t id = 0;
   const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), id);
   if (text.empty() || error != std::errc() || rest != text.data() + text.size() || id <= 0) {
-    throw UsageError{"delete wants the id of a score (a whole number from 1), not \"" + text +
-                     "\""};
+    throw UsageError{line.command + " wants the id of a score (a whole number from 1), not \"" +
+                     text + "\""};
   }
+  return id;
+}
+
+int Delete(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const int64_t id = RowId(line);
   std::unique_ptr<Store> store = OpenStore(Database(line), OpenMode::Existing);
   if (!store->Delete(id)) {
     err << "starmoat-scores: no score with id " << id << std::endl;
     return 1;
   }
   out << "deleted score " << id << std::endl;
+  return 0;
+}
+
+// approve and reject: an operator's decision on a score under review.
+int Review(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const int64_t id = RowId(line);
+  const bool approve = line.command == "approve";
+  std::unique_ptr<Store> store = OpenStore(Database(line), OpenMode::Existing);
+  switch (store->Review(id, approve)) {
+    case ReviewResult::NoSuchRow:
+      err << "starmoat-scores: no score with id " << id << std::endl;
+      return 1;
+    case ReviewResult::NotUnderReview:
+      err << "starmoat-scores: score " << id << " is not under review" << std::endl;
+      return 1;
+    case ReviewResult::Done: break;
+  }
+  out << (approve ? "approved score " : "rejected score ") << id << std::endl;
   return 0;
 }
 
@@ -358,9 +404,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (line.command == "serve") return Serve(line, out);
     if (line.command == "list") return List(line, out);
     if (line.command == "delete") return Delete(line, out, err);
+    if (line.command == "approve" || line.command == "reject") return Review(line, out, err);
     if (line.command == "verify") return Verify(line, out, err);
-    if (line.command.empty()) throw UsageError{"no command given (serve, list, delete or verify)"};
-    throw UsageError{"unknown command \"" + line.command + "\" (serve, list, delete or verify)"};
+    constexpr const char* kCommands = " (serve, list, delete, approve, reject or verify)";
+    if (line.command.empty()) throw UsageError{std::string("no command given") + kCommands};
+    throw UsageError{"unknown command \"" + line.command + "\"" + kCommands};
   } catch (const UsageError& error) {
     err << "starmoat-scores: " << error.message << "; see starmoat-scores --help" << std::endl;
     return 2;

@@ -1,4 +1,5 @@
-// starmoat-scores' command line: serve, list and delete, with their options.
+// starmoat-scores' command line: serve, list, delete, approve, reject and verify, with their
+// options.
 #pragma once
 
 #include <iosfwd>

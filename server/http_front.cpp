@@ -16,6 +16,7 @@
 #include "http_connection.h"
 #include "http_router.h"
 #include "replay_routes.h"
+#include "ticket_routes.h"
 #include "web_text.h"
 
 namespace starmoat::server {
@@ -67,12 +68,20 @@ struct HttpFront::Loop {
         store(scores),
         protocol(scores, options.protocol),
         verifier(scores, options.verifier,
-                 [this](const ScoreRow& row, bool verified, const std::string& why) {
+                 [this](const ScoreRow& row, const ReplayVerdict& verdict) {
                    protocol.TableChanged();
-                   options.access_log("replay of score " + std::to_string(row.id) +
-                                      (verified ? ": verified" : ": refused: " + LogSafe(why)));
+                   std::string line = "replay of score " + std::to_string(row.id);
+                   switch (verdict.state) {
+                     case ReplayState::Verified: line += ": verified"; break;
+                     case ReplayState::UnderReview:
+                       line += ": under review: " + LogSafe(verdict.reason);
+                       break;
+                     default: line += ": refused: " + LogSafe(verdict.reason); break;
+                   }
+                   options.access_log(line);
                  }),
-        replays(scores, verifier),
+        replays(scores, verifier, options.protocol.now_ms),
+        tickets(scores, options.protocol),
         router(options.max_body_bytes),
         shared{options, router, workers, {}, {}} {
     if (!options.access_log) options.access_log = WriteToStdout;
@@ -97,7 +106,7 @@ struct HttpFront::Loop {
     size_t queued = 0;
     for (ClaimedReplay& claimed : left) {
       if (!verifier.HasRoom()) break;
-      verifier.Enqueue(claimed.row, std::move(claimed.bytes));
+      verifier.Enqueue(claimed.row, std::move(claimed.bytes), claimed.arrived_ms);
       ++queued;
     }
     if (!left.empty()) {
@@ -138,6 +147,14 @@ struct HttpFront::Loop {
                             ".smr\"");
                   }
                   return answer;
+                }});
+    router.Add({"GET", {"/api/tickets"}, options.max_body_bytes, true,
+                [this](const HttpRequest& request) {
+                  return FromReply(tickets.Issue(request.address));
+                }});
+    // The report is all in the query: no body.
+    router.Add({"POST", {"/api/progress"}, 0, true, [this](const HttpRequest& request) {
+                  return FromReply(tickets.Progress(request.params));
                 }});
     router.Add({"GET", {"/healthz"}, options.max_body_bytes, false,
                 [](const HttpRequest&) { return TextAnswer(200, "ok"); }});
@@ -241,6 +258,7 @@ struct HttpFront::Loop {
   ScoreProtocol protocol;
   ReplayVerifier verifier;
   ReplayRoutes replays;
+  TicketRoutes tickets;
   HttpRouter router;
   ConnectionShared shared;
   std::unordered_map<HttpConnection*, std::weak_ptr<HttpConnection>> open;

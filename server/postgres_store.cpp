@@ -148,15 +148,69 @@ const char* const kMigrations[] = {
     "  INCLUDE (name, country) WHERE replay_state = 2;"
     "CREATE INDEX scores_verified_by_country_rank ON scores (country, score DESC, created_unix, id)"
     "  INCLUDE (name) WHERE replay_state = 2;",
+    // 4 -> 5: game tickets. A ticket is issued before a game begins, with the seed the game
+    // must play; the game reports its progress on it while it is played, and a verified
+    // replay spends it (spent_by, the row), so one game verifies one row. A row's replay may
+    // now also be under review (4), and a refused or reviewed one keeps its reason. A replay
+    // keeps the time it arrived, which its check goes by.
+    "CREATE TABLE tickets ("
+    "  ticket text PRIMARY KEY,"
+    "  seed bigint NOT NULL,"
+    "  issued_ms bigint NOT NULL,"
+    "  address text NOT NULL,"
+    "  spent_by bigint,"
+    "  reports integer NOT NULL DEFAULT 0);"
+    "CREATE INDEX tickets_by_age ON tickets (issued_ms);"
+    "CREATE INDEX tickets_open_by_address ON tickets (address, issued_ms)"
+    "  WHERE spent_by IS NULL;"
+    "CREATE TABLE progress ("
+    "  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    "  ticket text NOT NULL REFERENCES tickets ON DELETE CASCADE,"
+    "  frames bigint NOT NULL,"
+    "  digest text NOT NULL,"
+    "  server_ms bigint NOT NULL);"
+    "CREATE INDEX progress_by_ticket ON progress (ticket);"
+    "ALTER TABLE scores ADD COLUMN replay_reason bytea NOT NULL DEFAULT ''::bytea;"
+    "ALTER TABLE replays ADD COLUMN arrived_ms bigint NOT NULL DEFAULT 0;",
 };
 constexpr int64_t kSchemaVersion = std::size(kMigrations);
 
 // Tokens older than this are deleted when new ones are issued; they could not be used anyway.
 constexpr int64_t kTokenKeepSeconds = 24 * 60 * 60;
+// Tickets likewise (they expire long before).
+constexpr int64_t kTicketKeepMs = 24 * 60 * 60 * 1000;
+// Serialises the tickets issued to one address, so that processes issuing at once cannot
+// both find room for one more ("SMTK").
+constexpr int64_t kTicketLockKey = 0x534D544B;
+
+constexpr int64_t kReplayNone = 0, kReplayChecking = 1, kReplayVerified = 2,
+                  kReplayRefused = 3, kReplayUnderReview = 4;
+
+int64_t StateNumber(ReplayState state) {
+  switch (state) {
+    case ReplayState::None: return kReplayNone;
+    case ReplayState::Checking: return kReplayChecking;
+    case ReplayState::Verified: return kReplayVerified;
+    case ReplayState::Refused: return kReplayRefused;
+    case ReplayState::UnderReview: return kReplayUnderReview;
+  }
+  return kReplayRefused;
+}
+
+ReplayState StateOf(int64_t number) {
+  switch (number) {
+    case kReplayNone: return ReplayState::None;
+    case kReplayChecking: return ReplayState::Checking;
+    case kReplayVerified: return ReplayState::Verified;
+    case kReplayUnderReview: return ReplayState::UnderReview;
+    default: return ReplayState::Refused;
+  }
+}
 
 // Creates our tables in the current schema (when mode allows), or migrates ours; refuses
-// tables of someone else. ReadOnly only checks that the tables are ours.
-void PrepareSchema(PgConnection& db, OpenMode mode) {
+// tables of someone else. ReadOnly only checks that the tables are ours. Returns the schema's
+// version after.
+int64_t PrepareSchema(PgConnection& db, OpenMode mode) {
   PgTransaction transaction(db);
   if (mode != OpenMode::ReadOnly) {
     db.Query("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLockKey) + ")");
@@ -189,16 +243,24 @@ void PrepareSchema(PgConnection& db, OpenMode mode) {
                      " is newer than this starmoat-scores knows (" +
                      std::to_string(kSchemaVersion) + ")");
   }
-  if (mode == OpenMode::ReadOnly) return;
+  if (mode == OpenMode::ReadOnly) return version;
   for (int64_t step = version; step < kSchemaVersion; ++step) db.Execute(kMigrations[step]);
   if (version != kSchemaVersion) {
     db.Execute("UPDATE starmoat_schema_version SET version = " + std::to_string(kSchemaVersion));
   }
   transaction.Commit();
+  return kSchemaVersion;
 }
 
 // Every statement is prepared once per connection; each call is then a single round trip.
-void PrepareStatements(PgConnection& db) {
+// A connection to a database of an older schema (read-only list) prepares only what it can.
+void PrepareStatements(PgConnection& db, int64_t version) {
+  // A read-only list may look at a database of an older schema: no replay_state there.
+  if (version < kSchemaVersion) {
+    db.Prepare("list", "SELECT id, name, country, score, created_unix, 0::bigint, ''::bytea "
+                       "FROM scores ORDER BY id DESC LIMIT $1::bigint");
+    return;
+  }
   // Old tokens go in the same statement that adds the new one.
   db.Prepare("issue",
              "WITH old AS (DELETE FROM tokens WHERE created_unix < $3::bigint - $4::bigint) "
@@ -257,34 +319,68 @@ void PrepareStatements(PgConnection& db) {
              "  WHERE t.token = $1::bytea AND s.id = t.score_id AND s.replay_state = 0"
              "  RETURNING s.id, s.name, s.country, s.score, s.created_unix), "
              "kept AS ("
-             "  INSERT INTO replays (score_id, bytes) SELECT id, $2::bytea FROM claimed"
-             "  ON CONFLICT (score_id) DO UPDATE SET bytes = EXCLUDED.bytes) "
+             "  INSERT INTO replays (score_id, bytes, arrived_ms)"
+             "  SELECT id, $2::bytea, $3::bigint FROM claimed"
+             "  ON CONFLICT (score_id)"
+             "    DO UPDATE SET bytes = EXCLUDED.bytes, arrived_ms = EXCLUDED.arrived_ms) "
              "SELECT id, name, country, score, created_unix, 1::bigint FROM claimed");
   db.Prepare("claimed", "SELECT 1 FROM tokens AS t JOIN scores AS s ON s.id = t.score_id "
                         "WHERE t.token = $1::bytea");
-  db.Prepare("finish",
-             "WITH done AS ("
-             "  UPDATE scores SET replay_state = $2::bigint"
-             "  WHERE id = $1::bigint AND replay_state = 1 RETURNING id) "
-             "DELETE FROM replays WHERE score_id IN (SELECT id FROM done) AND $2::bigint = 3");
+  // The verdict's statements run in one transaction (SettleReplay): the row is locked first,
+  // then the ticket spent; of two rows racing for one ticket, the second waits for the
+  // first's lock on the ticket and then finds it spent.
+  db.Prepare("lock_row", "SELECT replay_state::bigint FROM scores WHERE id = $1::bigint "
+                         "FOR UPDATE");
+  db.Prepare("spend", "UPDATE tickets SET spent_by = $2::bigint "
+                      "WHERE ticket = $1::text AND spent_by IS NULL");
+  db.Prepare("spent_by", "SELECT coalesce(spent_by, 0) FROM tickets WHERE ticket = $1::text");
+  db.Prepare("settle", "UPDATE scores SET replay_state = $2::bigint, replay_reason = $3::bytea "
+                       "WHERE id = $1::bigint");
+  db.Prepare("drop_replay", "DELETE FROM replays WHERE score_id = $1::bigint");
+  // Tickets: the address's lock is taken in the transaction that counts and issues.
+  const std::string lock_address = "SELECT pg_advisory_xact_lock(" +
+                                   std::to_string(kTicketLockKey) +
+                                   "::integer, hashtext($1::text))";
+  db.Prepare("lock_address", lock_address.c_str());
+  db.Prepare("forget_tickets", "DELETE FROM tickets WHERE issued_ms < $1::bigint");
+  db.Prepare("open_tickets", "SELECT count(*)::bigint FROM tickets "
+                             "WHERE address = $1::text AND issued_ms > $2::bigint "
+                             "AND spent_by IS NULL");
+  db.Prepare("issue_ticket", "INSERT INTO tickets (ticket, seed, issued_ms, address) "
+                             "VALUES ($1::text, $2::bigint, $3::bigint, $4::text)");
+  // Counted and kept in one statement: the ticket's row lock orders reports racing for it.
+  db.Prepare("report",
+             "WITH counted AS ("
+             "  UPDATE tickets SET reports = reports + 1"
+             "  WHERE ticket = $1::text AND spent_by IS NULL"
+             "    AND issued_ms > $4::bigint - $5::bigint AND reports < $6::bigint"
+             "  RETURNING ticket) "
+             "INSERT INTO progress (ticket, frames, digest, server_ms) "
+             "SELECT ticket, $2::bigint, $3::text, $4::bigint FROM counted");
+  db.Prepare("ticket", "SELECT seed, issued_ms, coalesce(spent_by, 0), reports::bigint "
+                       "FROM tickets WHERE ticket = $1::text");
+  db.Prepare("reports", "SELECT frames, digest, server_ms FROM progress "
+                        "WHERE ticket = $1::text ORDER BY id");
   db.Prepare("claimed_replays",
-             "SELECT s.id, s.name, s.country, s.score, s.created_unix, r.bytes "
+             "SELECT s.id, s.name, s.country, s.score, s.created_unix, r.bytes, r.arrived_ms "
              "FROM replays AS r JOIN scores AS s ON s.id = r.score_id "
              "WHERE s.replay_state = 1 ORDER BY s.id");
   db.Prepare("replay", "SELECT r.bytes FROM replays AS r JOIN scores AS s ON s.id = r.score_id "
                        "WHERE r.score_id = $1::bigint AND s.replay_state = 2");
-  // A read-only list may look at a database of an older schema: no replay_state there.
-  db.Prepare("list", "SELECT id, name, country, score, created_unix, 0::bigint FROM scores "
-                     "ORDER BY id DESC LIMIT $1::bigint");
+  db.Prepare("list", "SELECT id, name, country, score, created_unix, replay_state::bigint, "
+                     "replay_reason FROM scores ORDER BY id DESC LIMIT $1::bigint");
   db.Prepare("delete", "DELETE FROM scores WHERE id = $1::bigint");
 }
 
-std::vector<ScoreRow> ReadRows(const PgResult& result) {
+// Rows of SELECT id, name, country, score, created_unix, replay_state[, replay_reason].
+std::vector<ScoreRow> ReadRows(const PgResult& result, bool with_reason = false) {
   std::vector<ScoreRow> rows;
   rows.reserve(static_cast<size_t>(result.Rows()));
   for (int row = 0; row < result.Rows(); ++row) {
+    const int64_t state = result.Int(row, 5);
     rows.push_back({result.Int(row, 0), result.Bytes(row, 1), result.Bytes(row, 2),
-                    result.Int(row, 3), result.Int(row, 4), result.Int(row, 5) == 2});
+                    result.Int(row, 3), result.Int(row, 4), state == kReplayVerified,
+                    StateOf(state), with_reason ? result.Bytes(row, 6) : std::string()});
   }
   return rows;
 }
@@ -318,7 +414,7 @@ class PostgresStore::Lease {
 
 PostgresStore::PostgresStore(const std::string& url, OpenMode mode) : url_(url), mode_(mode) {
   auto first = std::make_unique<PgConnection>(url_);
-  PrepareSchema(*first, mode_);
+  schema_version_ = PrepareSchema(*first, mode_);
   idle_.push_back(Prepared(std::move(first)));
 }
 
@@ -331,7 +427,7 @@ std::unique_ptr<PgConnection> PostgresStore::Connect() {
 std::unique_ptr<PgConnection> PostgresStore::Prepared(std::unique_ptr<PgConnection> connection) {
   // The database itself then refuses any write, whatever a caller tries.
   if (mode_ == OpenMode::ReadOnly) connection->Execute("SET default_transaction_read_only = on");
-  PrepareStatements(*connection);
+  PrepareStatements(*connection, schema_version_);
   return connection;
 }
 
@@ -380,10 +476,10 @@ int64_t PostgresStore::Count(const std::string& country, Rows rows) {
 }
 
 ReplayClaim PostgresStore::ClaimReplay(const std::string& token, const std::string& bytes,
-                                       ScoreRow* row) {
+                                       int64_t arrived_ms, ScoreRow* row) {
   Lease db(*this);
   const std::vector<ScoreRow> claimed =
-      ReadRows(db->Run("claim", {token, std::string_view(bytes)}));
+      ReadRows(db->Run("claim", {token, std::string_view(bytes), arrived_ms}));
   if (!claimed.empty()) {
     if (row != nullptr) *row = claimed[0];
     return ReplayClaim::Claimed;
@@ -392,9 +488,92 @@ ReplayClaim PostgresStore::ClaimReplay(const std::string& token, const std::stri
                                                  : ReplayClaim::Taken;
 }
 
-void PostgresStore::FinishReplay(int64_t id, bool verified) {
+ReplayVerdict PostgresStore::SettleReplay(int64_t id, const ReplayVerdict& verdict) {
   Lease db(*this);
-  db->Run("finish", {id, int64_t{verified ? 2 : 3}});
+  PgTransaction transaction(*db);
+  const PgResult row = db->Run("lock_row", {id});
+  if (row.Rows() == 0 || row.Int(0, 0) != kReplayChecking) return {ReplayState::None, "", ""};
+  ReplayState settled = verdict.state;
+  std::string reason = verdict.reason;
+  const bool passed = settled == ReplayState::Verified || settled == ReplayState::UnderReview;
+  if (passed && !verdict.ticket.empty() &&
+      db->Run("spend", {PgParam::Text(verdict.ticket), id}).Changed() == 0) {
+    // A statement of its own, so it sees the spending that the one above waited for.
+    const PgResult spent = db->Run("spent_by", {PgParam::Text(verdict.ticket)});
+    settled = ReplayState::Refused;
+    reason = spent.Rows() == 0 ? "the game's ticket is no longer known"
+                               : "this game's ticket was already spent on score " +
+                                     std::to_string(spent.Int(0, 0));
+  }
+  db->Run("settle", {id, StateNumber(settled), reason});
+  if (settled == ReplayState::Refused) db->Run("drop_replay", {id});
+  transaction.Commit();
+  return {settled, reason, verdict.ticket};
+}
+
+ReviewResult PostgresStore::Review(int64_t id, bool approve) {
+  Lease db(*this);
+  PgTransaction transaction(*db);
+  const PgResult row = db->Run("lock_row", {id});
+  if (row.Rows() == 0) return ReviewResult::NoSuchRow;
+  if (row.Int(0, 0) != kReplayUnderReview) return ReviewResult::NotUnderReview;
+  db->Run("settle", {id, approve ? kReplayVerified : kReplayRefused,
+                     std::string(approve ? "" : "rejected by the operator")});
+  if (!approve) db->Run("drop_replay", {id});
+  transaction.Commit();
+  return ReviewResult::Done;
+}
+
+TicketIssue PostgresStore::IssueTicket(const std::string& ticket, uint32_t seed,
+                                       const std::string& address, int64_t now_ms) {
+  Lease db(*this);
+  PgTransaction transaction(*db);
+  db->Run("lock_address", {PgParam::Text(address)});
+  db->Run("forget_tickets", {now_ms - kTicketKeepMs});
+  const int64_t held =
+      db->Run("open_tickets", {PgParam::Text(address), now_ms - kTicketLifetimeMs}).Int(0, 0);
+  if (held >= kMaxOpenTicketsPerAddress) {
+    transaction.Commit();
+    return TicketIssue::TooMany;
+  }
+  db->Run("issue_ticket", {PgParam::Text(ticket), int64_t{seed}, now_ms, PgParam::Text(address)});
+  transaction.Commit();
+  return TicketIssue::Issued;
+}
+
+ProgressResult PostgresStore::AddProgress(const std::string& ticket, uint32_t frames,
+                                          const std::string& digest, int64_t now_ms) {
+  Lease db(*this);
+  if (db->Run("report", {PgParam::Text(ticket), int64_t{frames}, PgParam::Text(digest), now_ms,
+                         kTicketLifetimeMs, int64_t{kMaxReportsPerTicket}})
+          .Changed() == 1) {
+    return ProgressResult::Stored;
+  }
+  const PgResult found = db->Run("ticket", {PgParam::Text(ticket)});
+  if (found.Rows() == 0) return ProgressResult::UnknownTicket;
+  const int64_t issued = found.Int(0, 1);
+  if (now_ms - issued >= kTicketLifetimeMs) return ProgressResult::UnknownTicket;
+  if (found.Int(0, 2) != 0) return ProgressResult::SpentTicket;
+  return ProgressResult::TooMany;
+}
+
+std::optional<TicketRecord> PostgresStore::Ticket(const std::string& ticket) {
+  Lease db(*this);
+  // One transaction, so the reports belong to the ticket as it was read.
+  PgTransaction transaction(*db);
+  const PgResult found = db->Run("ticket", {PgParam::Text(ticket)});
+  if (found.Rows() == 0) return std::nullopt;
+  TicketRecord record;
+  record.seed = static_cast<uint32_t>(found.Int(0, 0));
+  record.issued_ms = found.Int(0, 1);
+  record.spent_on = found.Int(0, 2);
+  const PgResult reports = db->Run("reports", {PgParam::Text(ticket)});
+  for (int row = 0; row < reports.Rows(); ++row) {
+    record.reports.push_back({static_cast<uint32_t>(reports.Int(row, 0)), reports.Bytes(row, 1),
+                              reports.Int(row, 2)});
+  }
+  transaction.Commit();
+  return record;
 }
 
 std::vector<ClaimedReplay> PostgresStore::ClaimedReplays() {
@@ -403,8 +582,9 @@ std::vector<ClaimedReplay> PostgresStore::ClaimedReplays() {
   std::vector<ClaimedReplay> claimed;
   for (int row = 0; row < found.Rows(); ++row) {
     claimed.push_back({{found.Int(row, 0), found.Bytes(row, 1), found.Bytes(row, 2),
-                        found.Int(row, 3), found.Int(row, 4), false},
-                       found.Bytes(row, 5)});
+                        found.Int(row, 3), found.Int(row, 4), false, ReplayState::Checking, ""},
+                       found.Bytes(row, 5),
+                       found.Int(row, 6)});
   }
   return claimed;
 }
@@ -418,7 +598,7 @@ std::optional<std::string> PostgresStore::Replay(int64_t id) {
 
 std::vector<ScoreRow> PostgresStore::List(int limit) {
   Lease db(*this);
-  return ReadRows(db->Run("list", {int64_t{limit}}));
+  return ReadRows(db->Run("list", {int64_t{limit}}), true);
 }
 
 bool PostgresStore::Delete(int64_t id) {

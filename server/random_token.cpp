@@ -15,6 +15,18 @@ constexpr char kTokenAlphabet[] =
 constexpr size_t kAlphabetSize = sizeof kTokenAlphabet - 1;
 constexpr size_t kTokenLength = 24;
 
+void FillRandom(unsigned char* bytes, size_t size) {
+  size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got = getrandom(bytes + filled, size - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("getrandom: ") + std::strerror(errno));
+    }
+    filled += static_cast<size_t>(got);
+  }
+}
+
 }  // namespace
 
 std::string RandomToken() {
@@ -34,6 +46,25 @@ std::string RandomToken() {
     }
   }
   return token;
+}
+
+std::string RandomTicket() {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  unsigned char bytes[16];
+  FillRandom(bytes, sizeof bytes);
+  std::string ticket;
+  for (const unsigned char byte : bytes) {
+    ticket.push_back(kDigits[byte >> 4]);
+    ticket.push_back(kDigits[byte & 15]);
+  }
+  return ticket;
+}
+
+uint32_t RandomSeed() {
+  unsigned char bytes[4];
+  FillRandom(bytes, sizeof bytes);
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 }  // namespace starmoat::server

@@ -1,6 +1,7 @@
 #include "replay_routes.h"
 
 #include <charconv>
+#include <chrono>
 
 namespace starmoat::server {
 
@@ -23,13 +24,19 @@ Reply ReplayRoutes::Upload(const QueryParams& params, const std::string& body) {
                          " bytes");
   }
   if (!verifier_.HasRoom()) return Line(503, "too many replays waiting; try again later");
+  // The game is judged against the time it arrived, also when its check is made again later.
+  const int64_t arrived_ms =
+      now_ms_ ? now_ms_()
+              : std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
   ScoreRow row;
-  switch (store_.ClaimReplay(token->second, body, &row)) {
+  switch (store_.ClaimReplay(token->second, body, arrived_ms, &row)) {
     case ReplayClaim::UnknownToken: return Line(404, "no stored result for that token");
     case ReplayClaim::Taken: return Line(409, "a replay was already sent for that result");
     case ReplayClaim::Claimed: break;
   }
-  verifier_.Enqueue(row, body);
+  verifier_.Enqueue(row, body, arrived_ms);
   return Line(202, "checking");
 }
 

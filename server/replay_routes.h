@@ -3,6 +3,8 @@
 // replay of a verified row (GET /api/replays?id=ID).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "replay_verifier.h"
@@ -13,8 +15,10 @@ namespace starmoat::server {
 
 class ReplayRoutes {
  public:
-  // store and verifier must outlive the routes.
-  ReplayRoutes(Store& store, ReplayVerifier& verifier) : store_(store), verifier_(verifier) {}
+  // store and verifier must outlive the routes. now_ms, when given, is the server's clock (ms
+  // since 1970) that dates a replay's arrival; otherwise the system's.
+  ReplayRoutes(Store& store, ReplayVerifier& verifier, std::function<int64_t()> now_ms = {})
+      : store_(store), verifier_(verifier), now_ms_(std::move(now_ms)) {}
 
   // 202 "checking" once the replay is queued for its row; 400 without a token, 404 when the
   // token stored no row, 409 when the row already had a replay, 413 past the size limit,
@@ -26,6 +30,7 @@ class ReplayRoutes {
  private:
   Store& store_;
   ReplayVerifier& verifier_;
+  std::function<int64_t()> now_ms_;
 };
 
 }  // namespace starmoat::server

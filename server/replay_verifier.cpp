@@ -15,6 +15,8 @@
 
 #include "fnv1a.h"
 #include "replay/replay_check.h"
+#include "replay/replay_pace.h"
+#include "replay_judge.h"
 
 extern char** environ;
 
@@ -126,6 +128,13 @@ uint64_t FingerprintDigest(const std::vector<uint64_t>& fingerprints) {
 }
 
 int VerifyCommand(const std::string& bytes, std::string& line) {
+  // A clock no frame loop could have recorded is refused before the game is played.
+  if (const TReplayRead read = DecodeReplay(bytes.data(), bytes.size()); read.Ok) {
+    if (const std::string pace = CheckReplayPace(read.Replay); !pace.empty()) {
+      line = "refused: " + pace;
+      return 1;
+    }
+  }
   const TReplayVerdict verdict = VerifyReplay(bytes.data(), bytes.size());
   if (!verdict.Ok) {
     line = "refused: " + verdict.Error;
@@ -261,10 +270,10 @@ bool ReplayVerifier::HasRoom() const {
   return !stopping_ && jobs_.size() < options_.queue;
 }
 
-void ReplayVerifier::Enqueue(const ScoreRow& row, std::string bytes) {
+void ReplayVerifier::Enqueue(const ScoreRow& row, std::string bytes, int64_t arrived_ms) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back({row, std::move(bytes)});
+    jobs_.push_back({row, std::move(bytes), arrived_ms});
   }
   wake_.notify_one();
 }
@@ -303,21 +312,17 @@ void ReplayVerifier::Work() {
         return;
       }
     }
-    std::string why = outcome.error;
-    if (outcome.ok && outcome.score != job.row.score) {
-      why = "the replay ends with " + std::to_string(outcome.score) + " points, the row has " +
-            std::to_string(job.row.score);
-    } else if (outcome.ok && outcome.name != job.row.name) {
-      why = "the replay was recorded under another name";
-    }
-    const bool verified = outcome.ok && why.empty();
+    ReplayVerdict settled;
     try {
-      store_.FinishReplay(job.row.id, verified);
+      settled = store_.SettleReplay(
+          job.row.id,
+          JudgeReplay(store_, job.row, job.bytes, job.arrived_ms, outcome, options_.review_above));
     } catch (const StoreError& error) {
       // The row stays unverified: the replay is lost, never a wrong mark.
-      why = error.what();
+      settled = {ReplayState::Refused, error.what(), ""};
     }
-    if (verdict_) verdict_(job.row, verified && why.empty(), why);
+    // A row deleted meanwhile has no verdict to report.
+    if (verdict_ && settled.state != ReplayState::None) verdict_(job.row, settled);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       --busy_;

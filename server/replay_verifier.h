@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,9 @@ struct VerifierOptions {
   std::chrono::milliseconds deadline{30000};  // wall-clock time, then the child is killed
   size_t max_bytes = 256 * 1024;              // a larger replay is refused unread
   std::string program = "/proc/self/exe";     // the starmoat-scores to run as the child
+  // A replay that passes everything with a score above this waits for the operator (under
+  // review); 0: never; nullopt: above twice the best verified score (replay_judge.h).
+  std::optional<int64_t> review_above;
 };
 
 // What the child found: a game this program could have played, with its final score and the
@@ -52,16 +56,17 @@ uint64_t FingerprintDigest(const std::vector<uint64_t>& fingerprints);
 ReplayOutcome PlayInChild(const std::string& bytes, const VerifierOptions& options,
                           const std::function<void(pid_t)>& started = {});
 
-// The `verify` command's work in the child: reads the replay from `in`, plays it under a CPU
-// limit of cpu_seconds and writes one line: "ok score=S frames=F name=HEX" (the name's bytes
-// in hex), or "refused: REASON". Returns the exit status (0 when ok, 1 when refused).
+// The `verify` command's work in the child: reads the replay from `in`, checks its clock is a
+// frame loop's (CheckReplayPace), plays it under a CPU limit of cpu_seconds and writes one
+// line: "ok score=S frames=F name=HEX" (the name's bytes in hex), or "refused: REASON".
+// Returns the exit status (0 when ok, 1 when refused).
 int VerifyCommand(const std::string& bytes, std::string& line);
 
 class ReplayVerifier {
  public:
-  // Called on a worker thread after each verdict is stored: the row, whether it is now
-  // verified, and why not.
-  using Verdict = std::function<void(const ScoreRow& row, bool verified, const std::string& why)>;
+  // Called on a worker thread after each verdict is stored: the row and the verdict it was
+  // left with (its state and, unless verified, why).
+  using Verdict = std::function<void(const ScoreRow& row, const ReplayVerdict& verdict)>;
   ReplayVerifier(Store& store, VerifierOptions options, Verdict verdict);
   // Ends the children still playing and drops the replays still waiting, so a stop is never
   // held up by a long check; those rows stay marked as being checked, and unverified, with
@@ -72,9 +77,10 @@ class ReplayVerifier {
 
   // False when the queue is full: a new upload must not be claimed.
   bool HasRoom() const;
-  // Queues the replay claimed for `row`. The row is verified when the replay plays to exactly
-  // its score under exactly its name; anything else refuses it.
-  void Enqueue(const ScoreRow& row, std::string bytes);
+  // Queues the replay claimed for `row`, which arrived at arrived_ms (server ms since 1970).
+  // The row is verified when the replay plays to exactly its score under exactly its name
+  // and passes JudgeReplay; anything else refuses it (or leaves it under review).
+  void Enqueue(const ScoreRow& row, std::string bytes, int64_t arrived_ms);
   // Waits until no replay is waiting or being played (tests, benchmarks).
   void WaitIdle();
 
@@ -84,6 +90,7 @@ class ReplayVerifier {
   struct Job {
     ScoreRow row;
     std::string bytes;
+    int64_t arrived_ms = 0;
   };
   void Work();
 

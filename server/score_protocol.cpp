@@ -281,7 +281,8 @@ Reply ScoreProtocol::ScoresJson(const QueryParams& params) {
                             {"score", row.score},
                             {"created", UtcDateTime(row.created_unix)},
                             {"created_unix", row.created_unix},
-                            {"verified", row.verified}};
+                            {"verified", row.verified},
+                            {"under_review", row.replay == ReplayState::UnderReview}};
     if (row.verified) entry["replay"] = ReplayLink(row.id);
     scores.push_back(std::move(entry));
   }

@@ -36,8 +36,10 @@ struct ProtocolOptions {
   bool show_unverified = false;
   // The world page links to the game's web build at /play/ (the server serves one).
   bool play_link = false;
-  // Seconds since 1970, and the clock of the rate limit's window; tests may set their own.
+  // Seconds since 1970, milliseconds since 1970 (game tickets), and the clock of the rate
+  // limit's window; tests may set their own.
   std::function<int64_t()> now_unix;
+  std::function<int64_t()> now_ms;
   std::function<RateLimiter::Clock::time_point()> steady_now;
 };
 

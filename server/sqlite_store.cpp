@@ -121,11 +121,39 @@ const char* const kMigrations[] = {
     "  ON scores (score DESC, created_unix, id, name, country) WHERE replay_state = 2;"
     "CREATE INDEX scores_verified_by_country_rank"
     "  ON scores (country, score DESC, created_unix, id, name) WHERE replay_state = 2;",
+    // 4 -> 5: game tickets. A ticket is issued before a game begins, with the seed the game
+    // must play; the game reports its progress on it while it is played, and a verified
+    // replay spends it (spent_by, the row), so one game verifies one row. A row's replay may
+    // now also be under review (4), and a refused or reviewed one keeps its reason. A replay
+    // keeps the time it arrived, which its check goes by.
+    "CREATE TABLE tickets ("
+    "  ticket TEXT PRIMARY KEY,"
+    "  seed INTEGER NOT NULL,"
+    "  issued_ms INTEGER NOT NULL,"
+    "  address TEXT NOT NULL,"
+    "  spent_by INTEGER,"
+    "  reports INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX tickets_by_age ON tickets (issued_ms);"
+    "CREATE INDEX tickets_open_by_address ON tickets (address, issued_ms)"
+    "  WHERE spent_by IS NULL;"
+    "CREATE TABLE progress ("
+    "  ticket TEXT NOT NULL,"
+    "  frames INTEGER NOT NULL,"
+    "  digest TEXT NOT NULL,"
+    "  server_ms INTEGER NOT NULL);"
+    "CREATE INDEX progress_by_ticket ON progress (ticket);"
+    "CREATE TRIGGER tickets_take_their_reports AFTER DELETE ON tickets BEGIN"
+    "  DELETE FROM progress WHERE ticket = OLD.ticket;"
+    " END;"
+    "ALTER TABLE scores ADD COLUMN replay_reason TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE replays ADD COLUMN arrived_ms INTEGER NOT NULL DEFAULT 0;",
 };
 constexpr int64_t kSchemaVersion = std::size(kMigrations);
 
 // Tokens older than this are deleted when new ones are issued; they could not be used anyway.
 constexpr int64_t kTokenKeepSeconds = 24 * 60 * 60;
+// Tickets likewise (they expire long before).
+constexpr int64_t kTicketKeepMs = 24 * 60 * 60 * 1000;
 
 // Refuses a schema newer than this program knows; returns the file's version.
 int64_t CheckedVersion(SqliteConnection& db) {
@@ -140,8 +168,8 @@ int64_t CheckedVersion(SqliteConnection& db) {
 
 // Creates our tables in an empty file (when mode allows), or migrates ours; refuses anything
 // else. Runs under the write lock so two processes starting on one new file do not both
-// create it. ReadOnly only checks that the file is ours.
-void PrepareSchema(SqliteConnection& db, OpenMode mode) {
+// create it. ReadOnly only checks that the file is ours. Returns the schema's version after.
+int64_t PrepareSchema(SqliteConnection& db, OpenMode mode) {
   // Reading the header is the first access: a file that is not SQLite fails here.
   const int64_t application_id = db.QueryInt("PRAGMA application_id");
   if (application_id != 0 && application_id != kApplicationId) {
@@ -158,10 +186,7 @@ void PrepareSchema(SqliteConnection& db, OpenMode mode) {
   if (mode != OpenMode::CreateOrMigrate && application_id == 0) {
     throw StoreError(db.file() + ": not a Starmoat score database (it holds no scores)");
   }
-  if (mode == OpenMode::ReadOnly) {
-    CheckedVersion(db);
-    return;
-  }
+  if (mode == OpenMode::ReadOnly) return CheckedVersion(db);
   // WAL cannot be switched on inside a transaction; it is a property of the file.
   db.Execute("PRAGMA journal_mode=WAL");
 
@@ -178,6 +203,7 @@ void PrepareSchema(SqliteConnection& db, OpenMode mode) {
     db.Prepared("UPDATE schema_version SET version = ?1").Bind(1, kSchemaVersion).Step();
   }
   transaction.Commit();
+  return kSchemaVersion;
 }
 
 // Connection settings every connection needs; synchronous=NORMAL keeps every committed
@@ -192,17 +218,44 @@ void Configure(SqliteConnection& db) {
 constexpr std::chrono::milliseconds kCheckpointInterval{500};
 
 constexpr int64_t kReplayNone = 0, kReplayChecking = 1, kReplayVerified = 2,
-                  kReplayRefused = 3;
+                  kReplayRefused = 3, kReplayUnderReview = 4;
 
-// Rows of SELECT id, name, country, score, created_unix, replay_state.
-std::vector<ScoreRow> ReadRows(SqliteStatement& statement) {
+int64_t StateNumber(ReplayState state) {
+  switch (state) {
+    case ReplayState::None: return kReplayNone;
+    case ReplayState::Checking: return kReplayChecking;
+    case ReplayState::Verified: return kReplayVerified;
+    case ReplayState::Refused: return kReplayRefused;
+    case ReplayState::UnderReview: return kReplayUnderReview;
+  }
+  return kReplayRefused;
+}
+
+ReplayState StateOf(int64_t number) {
+  switch (number) {
+    case kReplayNone: return ReplayState::None;
+    case kReplayChecking: return ReplayState::Checking;
+    case kReplayVerified: return ReplayState::Verified;
+    case kReplayUnderReview: return ReplayState::UnderReview;
+    default: return ReplayState::Refused;
+  }
+}
+
+// Rows of SELECT id, name, country, score, created_unix, replay_state[, replay_reason].
+std::vector<ScoreRow> ReadRows(SqliteStatement& statement, bool with_reason = false) {
   std::vector<ScoreRow> rows;
   while (statement.Step()) {
+    const int64_t state = statement.Int(5);
     rows.push_back({statement.Int(0), statement.Text(1), statement.Text(2), statement.Int(3),
-                    statement.Int(4), statement.Int(5) == kReplayVerified});
+                    statement.Int(4), state == kReplayVerified, StateOf(state),
+                    with_reason ? statement.Text(6) : std::string()});
   }
   statement.Reset();
   return rows;
+}
+
+std::string SpentReason(int64_t id) {
+  return "this game's ticket was already spent on score " + std::to_string(id);
 }
 
 }  // namespace
@@ -241,7 +294,7 @@ SqliteStore::SqliteStore(const std::string& path, OpenMode mode)
     // No writer and no checkpoints: the first reader checks the file and stays in the pool.
     try {
       ReadLease first(*this);
-      PrepareSchema(*first, mode_);
+      schema_version_ = PrepareSchema(*first, mode_);
     } catch (const StoreError&) {
       // A folder the reader may not write, and no process has the file open: read it at rest.
       std::error_code error;
@@ -252,13 +305,13 @@ SqliteStore::SqliteStore(const std::string& path, OpenMode mode)
       idle_readers_.clear();
       read_access_ = SqliteAccess::ReadOnlyAtRest;
       ReadLease first(*this);
-      PrepareSchema(*first, mode_);
+      schema_version_ = PrepareSchema(*first, mode_);
     }
     return;
   }
   writer_ = std::make_unique<SqliteConnection>(
       path_, mode_ == OpenMode::CreateOrMigrate ? SqliteAccess::Create : SqliteAccess::ReadWrite);
-  PrepareSchema(*writer_, mode_);
+  schema_version_ = PrepareSchema(*writer_, mode_);
   Configure(*writer_);
   checkpointer_ = std::make_unique<SqliteCheckpointer>(path_, kCheckpointInterval);
 }
@@ -353,7 +406,7 @@ int64_t SqliteStore::Count(const std::string& country, Rows rows) {
 }
 
 ReplayClaim SqliteStore::ClaimReplay(const std::string& token, const std::string& bytes,
-                                     ScoreRow* row) {
+                                     int64_t arrived_ms, ScoreRow* row) {
   std::lock_guard<std::mutex> lock(write_mutex_);
   SqliteConnection& db = Writer();
   SqliteTransaction transaction(db, true);
@@ -372,42 +425,176 @@ ReplayClaim SqliteStore::ClaimReplay(const std::string& token, const std::string
       .Bind(1, found[0].id)
       .Bind(2, kReplayChecking)
       .Step();
-  db.Prepared("INSERT OR REPLACE INTO replays (score_id, bytes) VALUES (?1, ?2)")
+  db.Prepared("INSERT OR REPLACE INTO replays (score_id, bytes, arrived_ms) VALUES (?1, ?2, ?3)")
       .Bind(1, found[0].id)
       .BindBlob(2, bytes)
+      .Bind(3, arrived_ms)
       .Step();
   transaction.Commit();
   if (row != nullptr) *row = found[0];
   return ReplayClaim::Claimed;
 }
 
-void SqliteStore::FinishReplay(int64_t id, bool verified) {
+ReplayVerdict SqliteStore::SettleReplay(int64_t id, const ReplayVerdict& verdict) {
   std::lock_guard<std::mutex> lock(write_mutex_);
   SqliteConnection& db = Writer();
   SqliteTransaction transaction(db, true);
-  db.Prepared("UPDATE scores SET replay_state = ?2 WHERE id = ?1 AND replay_state = ?3")
+  SqliteStatement& state =
+      db.Prepared("SELECT replay_state FROM scores WHERE id = ?1").Bind(1, id);
+  const int64_t current = state.Step() ? state.Int(0) : kReplayNone;
+  state.Reset();
+  if (current != kReplayChecking) return {ReplayState::None, "", ""};
+
+  ReplayState settled = verdict.state;
+  std::string reason = verdict.reason;
+  const bool passed = settled == ReplayState::Verified || settled == ReplayState::UnderReview;
+  if (passed && !verdict.ticket.empty()) {
+    db.Prepared("UPDATE tickets SET spent_by = ?2 WHERE ticket = ?1 AND spent_by IS NULL")
+        .Bind(1, verdict.ticket)
+        .Bind(2, id)
+        .Step();
+    if (db.Changes() == 0) {
+      SqliteStatement& spent =
+          db.Prepared("SELECT spent_by FROM tickets WHERE ticket = ?1").Bind(1, verdict.ticket);
+      const bool known = spent.Step();
+      const int64_t spent_by = known ? spent.Int(0) : 0;
+      spent.Reset();
+      settled = ReplayState::Refused;
+      reason = known ? SpentReason(spent_by) : "the game's ticket is no longer known";
+    }
+  }
+  db.Prepared("UPDATE scores SET replay_state = ?2, replay_reason = ?3 WHERE id = ?1")
       .Bind(1, id)
-      .Bind(2, verified ? kReplayVerified : kReplayRefused)
-      .Bind(3, kReplayChecking)
+      .Bind(2, StateNumber(settled))
+      .Bind(3, reason)
       .Step();
-  if (!verified && db.Changes() > 0) {
+  if (settled == ReplayState::Refused) {
     db.Prepared("DELETE FROM replays WHERE score_id = ?1").Bind(1, id).Step();
   }
   transaction.Commit();
+  return {settled, reason, verdict.ticket};
+}
+
+ReviewResult SqliteStore::Review(int64_t id, bool approve) {
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  SqliteConnection& db = Writer();
+  SqliteTransaction transaction(db, true);
+  SqliteStatement& state =
+      db.Prepared("SELECT replay_state FROM scores WHERE id = ?1").Bind(1, id);
+  const bool found = state.Step();
+  const int64_t current = found ? state.Int(0) : kReplayNone;
+  state.Reset();
+  if (!found) return ReviewResult::NoSuchRow;
+  if (current != kReplayUnderReview) return ReviewResult::NotUnderReview;
+  db.Prepared("UPDATE scores SET replay_state = ?2, replay_reason = ?3 WHERE id = ?1")
+      .Bind(1, id)
+      .Bind(2, approve ? kReplayVerified : kReplayRefused)
+      .Bind(3, approve ? "" : "rejected by the operator")
+      .Step();
+  if (!approve) db.Prepared("DELETE FROM replays WHERE score_id = ?1").Bind(1, id).Step();
+  transaction.Commit();
+  return ReviewResult::Done;
+}
+
+TicketIssue SqliteStore::IssueTicket(const std::string& ticket, uint32_t seed,
+                                     const std::string& address, int64_t now_ms) {
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  SqliteConnection& db = Writer();
+  SqliteTransaction transaction(db, true);
+  db.Prepared("DELETE FROM tickets WHERE issued_ms < ?1").Bind(1, now_ms - kTicketKeepMs).Step();
+  SqliteStatement& open =
+      db.Prepared("SELECT count(*) FROM tickets "
+                  "WHERE address = ?1 AND issued_ms > ?2 AND spent_by IS NULL")
+          .Bind(1, address)
+          .Bind(2, now_ms - kTicketLifetimeMs);
+  const int64_t held = open.Step() ? open.Int(0) : 0;
+  open.Reset();
+  if (held >= kMaxOpenTicketsPerAddress) {
+    transaction.Commit();  // the old ones stay forgotten
+    return TicketIssue::TooMany;
+  }
+  db.Prepared("INSERT INTO tickets (ticket, seed, issued_ms, address) VALUES (?1, ?2, ?3, ?4)")
+      .Bind(1, ticket)
+      .Bind(2, int64_t{seed})
+      .Bind(3, now_ms)
+      .Bind(4, address)
+      .Step();
+  transaction.Commit();
+  return TicketIssue::Issued;
+}
+
+ProgressResult SqliteStore::AddProgress(const std::string& ticket, uint32_t frames,
+                                        const std::string& digest, int64_t now_ms) {
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  SqliteConnection& db = Writer();
+  SqliteTransaction transaction(db, true);
+  SqliteStatement& find =
+      db.Prepared("SELECT issued_ms, spent_by IS NOT NULL, reports FROM tickets WHERE ticket = ?1")
+          .Bind(1, ticket);
+  if (!find.Step()) {
+    find.Reset();
+    return ProgressResult::UnknownTicket;
+  }
+  const int64_t issued = find.Int(0);
+  const bool spent = find.Int(1) != 0;
+  const int64_t reports = find.Int(2);
+  find.Reset();
+  if (now_ms - issued >= kTicketLifetimeMs) return ProgressResult::UnknownTicket;
+  if (spent) return ProgressResult::SpentTicket;
+  if (reports >= kMaxReportsPerTicket) return ProgressResult::TooMany;
+  db.Prepared("UPDATE tickets SET reports = reports + 1 WHERE ticket = ?1").Bind(1, ticket).Step();
+  db.Prepared("INSERT INTO progress (ticket, frames, digest, server_ms) VALUES (?1, ?2, ?3, ?4)")
+      .Bind(1, ticket)
+      .Bind(2, int64_t{frames})
+      .Bind(3, digest)
+      .Bind(4, now_ms)
+      .Step();
+  transaction.Commit();
+  return ProgressResult::Stored;
+}
+
+std::optional<TicketRecord> SqliteStore::Ticket(const std::string& ticket) {
+  ReadLease db(*this);
+  // One read transaction, so the reports belong to the ticket as it was read.
+  SqliteTransaction transaction(*db, false);
+  SqliteStatement& find =
+      (*db).Prepared("SELECT seed, issued_ms, coalesce(spent_by, 0) FROM tickets WHERE ticket = ?1")
+          .Bind(1, ticket);
+  if (!find.Step()) {
+    find.Reset();
+    return std::nullopt;
+  }
+  TicketRecord record;
+  record.seed = static_cast<uint32_t>(find.Int(0));
+  record.issued_ms = find.Int(1);
+  record.spent_on = find.Int(2);
+  find.Reset();
+  SqliteStatement& reports =
+      (*db).Prepared("SELECT frames, digest, server_ms FROM progress WHERE ticket = ?1 "
+                     "ORDER BY rowid")
+          .Bind(1, ticket);
+  while (reports.Step()) {
+    record.reports.push_back(
+        {static_cast<uint32_t>(reports.Int(0)), reports.Text(1), reports.Int(2)});
+  }
+  reports.Reset();
+  return record;
 }
 
 std::vector<ClaimedReplay> SqliteStore::ClaimedReplays() {
   ReadLease db(*this);
   // Through the replays, which hold only the rows verified or waiting, not through every row.
   SqliteStatement& find =
-      (*db).Prepared("SELECT s.id, s.name, s.country, s.score, s.created_unix, r.bytes "
-                     "FROM replays r JOIN scores s ON s.id = r.score_id "
+      (*db).Prepared("SELECT s.id, s.name, s.country, s.score, s.created_unix, r.bytes, "
+                     "r.arrived_ms FROM replays r JOIN scores s ON s.id = r.score_id "
                      "WHERE s.replay_state = ?1 ORDER BY s.id")
           .Bind(1, kReplayChecking);
   std::vector<ClaimedReplay> claimed;
   while (find.Step()) {
-    claimed.push_back(
-        {{find.Int(0), find.Text(1), find.Text(2), find.Int(3), find.Int(4), false}, find.Blob(5)});
+    claimed.push_back({{find.Int(0), find.Text(1), find.Text(2), find.Int(3), find.Int(4), false,
+                        ReplayState::Checking, ""},
+                       find.Blob(5),
+                       find.Int(6)});
   }
   find.Reset();
   return claimed;
@@ -427,9 +614,16 @@ std::optional<std::string> SqliteStore::Replay(int64_t id) {
 
 std::vector<ScoreRow> SqliteStore::List(int limit) {
   ReadLease db(*this);
-  return ReadRows((*db).Prepared("SELECT id, name, country, score, created_unix, 0 FROM scores "
-                                 "ORDER BY id DESC LIMIT ?1")
-                      .Bind(1, limit));
+  // A read-only list may look at a file of an older schema, without the replay's reason.
+  if (schema_version_ < kSchemaVersion) {
+    return ReadRows((*db).Prepared("SELECT id, name, country, score, created_unix, 0 FROM scores "
+                                   "ORDER BY id DESC LIMIT ?1")
+                        .Bind(1, limit));
+  }
+  return ReadRows((*db).Prepared("SELECT id, name, country, score, created_unix, replay_state, "
+                                 "replay_reason FROM scores ORDER BY id DESC LIMIT ?1")
+                      .Bind(1, limit),
+                  true);
 }
 
 bool SqliteStore::Delete(int64_t id) {

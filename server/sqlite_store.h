@@ -32,8 +32,14 @@ class SqliteStore : public Store {
                             Rows rows = Rows::All) override;
   int64_t Count(const std::string& country, Rows rows = Rows::All) override;
   ReplayClaim ClaimReplay(const std::string& token, const std::string& bytes,
-                          ScoreRow* row) override;
-  void FinishReplay(int64_t id, bool verified) override;
+                          int64_t arrived_ms, ScoreRow* row) override;
+  ReplayVerdict SettleReplay(int64_t id, const ReplayVerdict& verdict) override;
+  ReviewResult Review(int64_t id, bool approve) override;
+  TicketIssue IssueTicket(const std::string& ticket, uint32_t seed, const std::string& address,
+                          int64_t now_ms) override;
+  ProgressResult AddProgress(const std::string& ticket, uint32_t frames,
+                             const std::string& digest, int64_t now_ms) override;
+  std::optional<TicketRecord> Ticket(const std::string& ticket) override;
   std::vector<ClaimedReplay> ClaimedReplays() override;
   std::optional<std::string> Replay(int64_t id) override;
   std::vector<ScoreRow> List(int limit) override;
@@ -48,6 +54,7 @@ class SqliteStore : public Store {
 
   std::string path_;
   OpenMode mode_;
+  int64_t schema_version_ = 0;  // of the file as opened (after its migration, if any)
   // How the read connections open the file (see SqliteAccess::ReadOnlyAtRest).
   SqliteAccess read_access_;
   std::mutex write_mutex_;

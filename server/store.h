@@ -27,6 +27,16 @@ struct NewScore {
   std::string address;  // the client's IP address, for moderation
 };
 
+// What became of a row's replay. Only a verified row counts as verified and shows on the
+// default table.
+enum class ReplayState {
+  None,         // no replay was sent for it
+  Checking,     // its replay is being played back
+  Verified,     // its replay played to its score and name, on a ticket of this server's
+  UnderReview,  // as verified, but too good to show before a person has looked at it
+  Refused,      // its replay does not prove it; the reason says why, in the operator's words
+};
+
 struct ScoreRow {
   int64_t id = 0;
   std::string name, country;
@@ -35,6 +45,10 @@ struct ScoreRow {
   // A replay of this game was played back on the server and reached this score under this
   // name; it can be downloaded (Store::Replay).
   bool verified = false;
+  // What became of its replay, and why when it was refused or waits for a person (the world
+  // table reads only the state; List reads both).
+  ReplayState replay = ReplayState::None;
+  std::string replay_reason;
 };
 
 enum class SubmitResult { Stored, UnknownToken, SpentToken, ExpiredToken };
@@ -53,7 +67,45 @@ enum class ReplayClaim {
 struct ClaimedReplay {
   ScoreRow row;
   std::string bytes;
+  // When it reached the server (ms since 1970): a check made again after a restart judges
+  // the game against the time it arrived, not the time of the check.
+  int64_t arrived_ms = 0;
 };
+
+// How long a game ticket may be played on: the longest game a replay holds (kMaxReplayFrames,
+// three hours) and a quarter of an hour for the menus and the upload.
+inline constexpr int64_t kTicketLifetimeMs = (3 * 60 + 15) * 60 * 1000;
+// Unused, unexpired tickets one client address may hold at once.
+inline constexpr int kMaxOpenTicketsPerAddress = 16;
+// Progress reports one ticket may receive: a three-hour game reports every ten seconds or so,
+// 1,080 times.
+inline constexpr int kMaxReportsPerTicket = 2000;
+
+enum class TicketIssue { Issued, TooMany };
+enum class ProgressResult { Stored, UnknownTicket, SpentTicket, TooMany };
+
+// A game ticket as the store knows it, with the progress reports received for it.
+struct TicketRecord {
+  uint32_t seed = 0;
+  int64_t issued_ms = 0;
+  int64_t spent_on = 0;  // the row it was spent on; 0 while unspent
+  struct Report {
+    uint32_t frames = 0;
+    std::string digest;
+    int64_t server_ms = 0;
+  };
+  std::vector<Report> reports;  // in the order they arrived
+};
+
+// A replay's verdict. A ticket, when given, is spent on the row in the same transaction that
+// makes it verified or under review; if another row spent it first, the row is refused.
+struct ReplayVerdict {
+  ReplayState state = ReplayState::Refused;
+  std::string reason;
+  std::string ticket;
+};
+
+enum class ReviewResult { Done, NoSuchRow, NotUnderReview };
 
 class Store {
  public:
@@ -84,19 +136,45 @@ class Store {
   // replay (so a second replay for it is Taken), the replay's bytes are kept with it until its
   // verdict, and the row is given back in *row. One replay per row, whatever its verdict: a
   // refused one is not followed by another try.
+  // arrived_ms is the server's time the replay came in, kept with it.
   virtual ReplayClaim ClaimReplay(const std::string& token, const std::string& bytes,
-                                  ScoreRow* row) = 0;
-  // The verdict on the replay claimed for row id: verified keeps its bytes with the row and
-  // counts it as verified; refused drops them and leaves the row unverified for good. Nothing
-  // happens when the row was deleted meanwhile.
-  virtual void FinishReplay(int64_t id, bool verified) = 0;
+                                  int64_t arrived_ms, ScoreRow* row) = 0;
+  // The verdict on the replay claimed for row id: verified (or under review) keeps its bytes
+  // with the row, and verified counts it; refused drops them and leaves the row unverified for
+  // good. The verdict's ticket is spent on the row in the same transaction; when another row
+  // has spent it already, the row is refused instead ("this game's ticket was already spent on
+  // score N"). Returns the verdict the row was left with; nothing happens (and its state is
+  // None) when the row is not waiting for a verdict (deleted, or judged already).
+  virtual ReplayVerdict SettleReplay(int64_t id, const ReplayVerdict& verdict) = 0;
+  // A verdict without a ticket, for rows of the token protocol alone.
+  void FinishReplay(int64_t id, bool verified) {
+    SettleReplay(id, {verified ? ReplayState::Verified : ReplayState::Refused, "", ""});
+  }
+  // An operator's decision on a row under review: approved, it becomes verified (its ticket
+  // was spent at its verdict); rejected, it is refused ("rejected by the operator") and its
+  // replay dropped.
+  virtual ReviewResult Review(int64_t id, bool approve) = 0;
+
+  // Keeps a fresh game ticket (32 lowercase hex digits) with its seed, the time (ms since
+  // 1970) and the address it went to, unless that address holds kMaxOpenTicketsPerAddress
+  // unused tickets issued less than kTicketLifetimeMs before now. Tickets (and their reports)
+  // more than a day old are forgotten here too.
+  virtual TicketIssue IssueTicket(const std::string& ticket, uint32_t seed,
+                                  const std::string& address, int64_t now_ms) = 0;
+  // Keeps one progress report of the game played on `ticket`, arrived at now_ms: the ticket
+  // must be known, unexpired at now_ms and unspent, and have fewer than kMaxReportsPerTicket
+  // reports.
+  virtual ProgressResult AddProgress(const std::string& ticket, uint32_t frames,
+                                     const std::string& digest, int64_t now_ms) = 0;
+  // The ticket with its reports; nullopt when unknown (never issued, or forgotten).
+  virtual std::optional<TicketRecord> Ticket(const std::string& ticket) = 0;
   // The rows still waiting for their verdict, with their replays: those a stop of the server
   // cut short, to be checked again.
   virtual std::vector<ClaimedReplay> ClaimedReplays() = 0;
   // The bytes of a verified row's replay; nullopt when the row is not verified (or gone).
   virtual std::optional<std::string> Replay(int64_t id) = 0;
 
-  // For moderation: the newest rows first.
+  // For moderation: the newest rows first, with their replay's state and reason.
   virtual std::vector<ScoreRow> List(int limit) = 0;
   // Removes one row; false when there was no such row.
   virtual bool Delete(int64_t id) = 0;

@@ -113,9 +113,15 @@ std::string Row(const ScoreRow& row, int64_t rank, const WorldPageView& view) {
   }
   html += "</td><td class=\"score\">" + std::to_string(row.score) +
           "</td><td class=\"date\">" + UtcDate(row.created_unix) + "</td><td class=\"replay\">";
-  html += row.verified ? "<a href=\"" + HtmlEscape(ReplayLink(row.id)) +
-                             "\" download title=\"Download the replay\">replay</a>"
-                       : "<span class=\"unverified\">unverified</span>";
+  if (row.verified) {
+    html += "<a href=\"" + HtmlEscape(ReplayLink(row.id)) +
+            "\" download title=\"Download the replay\">replay</a>";
+  } else if (row.replay == ReplayState::UnderReview) {
+    html += "<span class=\"unverified\" title=\"its replay passed; the operator has yet to look "
+            "at it\">under review</span>";
+  } else {
+    html += "<span class=\"unverified\">unverified</span>";
+  }
   html += "</td></tr>\n";
   return html;
 }

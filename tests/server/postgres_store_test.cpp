@@ -158,7 +158,7 @@ TEST_F(PostgresqlStore, ServersStartingAtOnceOnANewDatabaseCreateTheSchemaOnce) 
   }
   for (std::thread& start : starts) start.join();
   EXPECT_EQ(opened.load(), 6);
-  EXPECT_EQ(SqlText("SELECT version FROM starmoat_schema_version"), "4");
+  EXPECT_EQ(SqlText("SELECT version FROM starmoat_schema_version"), "5");
   EXPECT_EQ(SqlText("SELECT count(*) FROM starmoat_schema_version"), "1");
 }
 
@@ -231,7 +231,7 @@ TEST_F(PostgresqlStore, AVersion1DatabaseIsMigratedWithItsRowsCounted) {
       "  SELECT convert_to('P' || i, 'UTF8'), convert_to(CASE WHEN i % 3 = 0 THEN 'Peru'"
       "    ELSE 'Chile' END, 'UTF8'), i % 7, 1000, '::1' FROM generate_series(1, 40) AS i");
   std::unique_ptr<Store> store = OpenStore(schema_.url);
-  EXPECT_EQ(SqlText("SELECT version FROM starmoat_schema_version"), "4");
+  EXPECT_EQ(SqlText("SELECT version FROM starmoat_schema_version"), "5");
   EXPECT_EQ(store->Count(""), 40);
   EXPECT_EQ(store->Count("Peru"), 13);
   EXPECT_EQ(store->Count("Chile"), 27);
@@ -245,7 +245,7 @@ TEST_F(PostgresqlStore, AVersion1DatabaseIsMigratedWithItsRowsCounted) {
   EXPECT_EQ(store->Count("", Rows::Verified), 0);
   EXPECT_TRUE(store->Top("", 10, 0, Rows::Verified).empty());
   ScoreRow ed;
-  ASSERT_EQ(store->ClaimReplay("t", "replay", &ed), ReplayClaim::Claimed);
+  ASSERT_EQ(store->ClaimReplay("t", "replay", 2000 * 1000, &ed), ReplayClaim::Claimed);
   store->FinishReplay(ed.id, true);
   EXPECT_EQ(store->Count("Peru", Rows::Verified), 1);
   Sql("UPDATE scores SET country = convert_to('Peru', 'UTF8')"

@@ -1,9 +1,11 @@
 // The game's replay follows its stored result to the server, which plays it back in a child
 // process and marks the row verified only when the game ends with exactly that score under
-// exactly that name. The page and the list show verified rows unless asked for all.
+// exactly that name, and was played on a ticket of the server's that no other row has spent.
+// The page and the list show verified rows unless asked for all.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -12,49 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "fakes/autopilot.h"
-#include "game/frame_input.h"
-#include "game/game.h"
 #include "persistence/score_codec.h"
 #include "persistence/score_submission.h"
-#include "replay/fingerprint.h"
 #include "replay/replay_file.h"
+#include "replay_judge.h"
 #include "server/live_server.h"
+#include "server/ticketed_game.h"
 
 namespace starmoat::server {
 namespace {
-
-struct Recorded {
-  TReplay replay;
-  std::vector<size_t> playing;  // frames stepped while the ship was in play
-};
-
-// One short game headless, the autopilot at the keys until it gives up at stage 2, recorded
-// as the game records it, under `name`.
-Recorded Record(uint32_t seed, const std::string& name) {
-  Recorded r;
-  r.replay.GameVersion = ReplayGameVersion();
-  r.replay.Seed = seed;
-  r.replay.StartTick = 5000;
-  r.replay.Name = name;
-  Game = std::make_unique<TGame>(r.replay.Seed, r.replay.StartTick);
-  Autopilot pilot(2);
-  const uint8_t still[20] = {};
-  for (uint64_t k = 1; !Game->Finished && k < 64 * 60 * 20; ++k) {
-    const TFrameInput input{static_cast<uint32_t>(r.replay.StartTick + k * 125 / 8),
-                            ControlsFromDevices(pilot.Decide(*Game), still)};
-    if (Game->Status == gsPlaying) r.playing.push_back(r.replay.Frames.size());
-    r.replay.Frames.push_back(input);
-    Game->Update(input, nullptr);
-    if (Game->Frames % kFingerprintInterval == 0) {
-      r.replay.Checks.push_back(static_cast<uint32_t>(GameFingerprint(*Game)));
-    }
-  }
-  r.replay.Score = Game->Score;
-  r.replay.Fingerprint = GameFingerprint(*Game);
-  Game.reset();
-  return r;
-}
 
 // On both stores: the SQLite file and a schema in the PostgreSQL cluster.
 class ReplayUpload : public ::testing::TestWithParam<StoreBackend> {
@@ -64,6 +32,12 @@ class ReplayUpload : public ::testing::TestWithParam<StoreBackend> {
     if (!live_->available()) GTEST_SKIP() << GetParam().name << " is not available";
   }
 
+  // A game played on a fresh ticket of the server's.
+  Recorded Play(const std::string& name, GamePlan plan = {}) {
+    const GameTicket ticket = FetchTicket(live_->port());
+    EXPECT_EQ(ticket.hex.size(), 32u);
+    return RecordGame(ticket.seed, ticket.bytes, name, plan);
+  }
   std::string FetchToken() {
     const httplib::Result reply = live_->Get(kTokenPath);
     EXPECT_TRUE(reply && reply->status == 200);
@@ -79,7 +53,10 @@ class ReplayUpload : public ::testing::TestWithParam<StoreBackend> {
     return token;
   }
   int PostReplay(const std::string& token, const std::string& bytes) {
-    httplib::Client client("127.0.0.1", live_->port());
+    return PostReplayTo(live_->port(), token, bytes);
+  }
+  static int PostReplayTo(int port, const std::string& token, const std::string& bytes) {
+    httplib::Client client("127.0.0.1", port);
     const httplib::Result reply = client.Post(std::string(kReplayUploadPath) + token, bytes,
                                               "application/octet-stream");
     return reply ? reply->status : -1;
@@ -95,24 +72,27 @@ class ReplayUpload : public ::testing::TestWithParam<StoreBackend> {
     return reply ? reply->body : "";
   }
   // The verdict lines of the log, once there are `verdicts` of them.
-  std::vector<std::string> Verdicts(size_t verdicts) {
+  std::vector<std::string> Verdicts(size_t verdicts) { return VerdictsOf(*live_, verdicts); }
+  static std::vector<std::string> VerdictsOf(LiveServer& live, size_t verdicts) {
     std::vector<std::string> found;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (found.size() < verdicts && std::chrono::steady_clock::now() < deadline) {
       found.clear();
-      for (const std::string& line : live_->AccessLog(0)) {
+      for (const std::string& line : live.AccessLog(0)) {
         if (line.rfind("replay of score ", 0) == 0) found.push_back(line);
       }
       if (found.size() < verdicts) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return found;
   }
+  // The id of the row stored last.
+  int64_t NewestRow() { return live_->store().List(1).at(0).id; }
 
   std::unique_ptr<LiveServer> live_;
 };
 
 TEST_P(ReplayUpload, TheGamesReplayVerifiesItsRowWhichThenShowsWithAMarkAndItsReplay) {
-  const Recorded game = Record(7, "Ace");
+  const Recorded game = Play("Ace");
   const std::string bytes = EncodeReplay(game.replay);
   const std::string token = StoreResult("Ace", game.replay.Score);
   // Stored, but no replay has proved it yet.
@@ -148,8 +128,14 @@ TEST_P(ReplayUpload, TheGamesReplayVerifiesItsRowWhichThenShowsWithAMarkAndItsRe
 }
 
 TEST_P(ReplayUpload, ForgedResultsNeverShowOnTheDefaultPage) {
-  const Recorded game = Record(7, "Ace");
-  const Recorded other = Record(8, "Ace");
+  const Recorded game = Play("Ace");
+  // Another game on another ticket, whose end the row does not have: played on until its
+  // score is another (the seeds are the server's, so the scores are not known before).
+  Recorded other = Play("Ace", {700, 125});
+  for (uint32_t quit_at = 800; other.replay.Score == game.replay.Score && quit_at <= 1200;
+       quit_at += 100) {
+    other = Play("Ace", {quit_at, 125});
+  }
   ASSERT_NE(game.replay.Score, other.replay.Score);
   ASSERT_GT(game.playing.size(), 100u);
   TReplay edited = game.replay;
@@ -216,18 +202,27 @@ TEST_P(ReplayUpload, ForgedResultsNeverShowOnTheDefaultPage) {
 // A server stopped while replays wait for their verdict (being played, or queued) leaves them
 // claimed in the store; the next server on that store checks them when it starts.
 TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
-  const Recorded game = Record(7, "Ace");
+  const Recorded game = Play("Ace");
   TReplay edited = game.replay;
   edited.Frames[game.playing[game.playing.size() / 2]].Controls ^= kCtlLeft;
+  // Another real game, whose replay the last run dated before its ticket: the check made
+  // after the restart goes by the time the replay arrived, not by the time of the check.
+  const Recorded early = Play("Ace");
   // As the last run left them: results stored, replays claimed, no verdict.
-  ScoreRow real, forged;
+  ScoreRow real, forged, dated;
+  const int64_t arrived = live_->store().Ticket(TicketHex(game.replay.Ticket))->issued_ms;
   ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", game.replay.Score),
-                                       EncodeReplay(game.replay), &real),
+                                       EncodeReplay(game.replay), arrived, &real),
             ReplayClaim::Claimed);
   ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", game.replay.Score), EncodeReplay(edited),
-                                       &forged),
+                                       arrived, &forged),
             ReplayClaim::Claimed);
-  ASSERT_EQ(live_->store().ClaimedReplays().size(), 2u);
+  const int64_t before_ticket =
+      live_->store().Ticket(TicketHex(early.replay.Ticket))->issued_ms - 1;
+  ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", early.replay.Score),
+                                       EncodeReplay(early.replay), before_ticket, &dated),
+            ReplayClaim::Claimed);
+  ASSERT_EQ(live_->store().ClaimedReplays().size(), 3u);
 
   std::mutex mutex;
   std::vector<std::string> log;
@@ -253,10 +248,180 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   const nlohmann::json list = Api();
   ASSERT_EQ(list["total"], 1);
   EXPECT_EQ(list["scores"][0]["id"], real.id);
-  EXPECT_EQ(Api("?all=1")["total"], 2);
+  EXPECT_EQ(Api("?all=1")["total"], 3);
   const std::lock_guard<std::mutex> lock(mutex);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0], "replays left from the last run: 2, checking 2 now");
+  EXPECT_EQ(log[0], "replays left from the last run: 3, checking 3 now");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "replay of score " + std::to_string(dated.id) +
+                          ": refused: the game's ticket was issued after its replay arrived"),
+            log.end());
+}
+
+// What a cheater does with a real game, and what an honest game without the server looks
+// like: each refused, with its reason in the log, and never shown as verified. The genuine
+// game, reporting its progress as it goes, verifies; its ticket then verifies no other row.
+TEST_P(ReplayUpload, AVerifiedRowIsOneRealGameOnItsOwnTicket) {
+  const GameTicket ticket = FetchTicket(live_->port());
+  const Recorded game = RecordGame(ticket.seed, ticket.bytes, "Ace");
+  ASSERT_EQ(
+      PostProgress(live_->port(), ticket.hex, 64, ProgressDigest(game.replay, ticket.bytes, 64)),
+      204);
+  const std::string token = StoreResult("Ace", game.replay.Score);
+  const int64_t genuine = NewestRow();
+  ASSERT_EQ(PostReplay(token, EncodeReplay(game.replay)), 202);
+  ASSERT_EQ(Verdicts(1).size(), 1u);
+  EXPECT_EQ(Verdicts(1)[0], "replay of score " + std::to_string(genuine) + ": verified");
+  // The game is over: its ticket takes no more reports.
+  EXPECT_EQ(
+      PostProgress(live_->port(), ticket.hex, 128, ProgressDigest(game.replay, ticket.bytes, 128)),
+      409);
+
+  TReplay renamed = game.replay;
+  renamed.Name = "Bob";
+  const GameTicket other_seed = FetchTicket(live_->port());
+  const GameTicket disagreeing = FetchTicket(live_->port());
+  const Recorded on_disagreeing = RecordGame(disagreeing.seed, disagreeing.bytes, "Ace");
+  // A report of inputs the replay does not hold (one key in its first second).
+  TReplay reported = on_disagreeing.replay;
+  reported.Frames[10].Controls ^= kCtlLeft;
+  ASSERT_EQ(PostProgress(live_->port(), disagreeing.hex, 64,
+                         ProgressDigest(reported, disagreeing.bytes, 64)),
+            204);
+  const GameTicket slowed = FetchTicket(live_->port());
+  const std::string spent = "this game's ticket was already spent on score " +
+                            std::to_string(genuine);
+  struct Attack {
+    const char* what;
+    TReplay replay;
+    std::string reason;  // what the verdict line must hold
+  };
+  const std::vector<Attack> attacks = {
+      {"a verified replay renamed", renamed, spent},
+      {"a verified replay sent again for another row", game.replay, spent},
+      {"a game on a seed that is not its ticket's",
+       RecordGame(other_seed.seed ^ 0x5a5a5a5au, other_seed.bytes, "Ace").replay,
+       "the replay's seed is not its ticket's"},
+      {"a game on a ticket the server never issued",
+       RecordGame(ticket.seed, std::string("0123456789abcdef"), "Ace").replay,
+       "the game's ticket is not one this server knows"},
+      {"a game without a ticket", RecordGame(ticket.seed, "", "Ace").replay,
+       "no game ticket: played offline or before the server answered"},
+      {"a game whose report disagrees with it", on_disagreeing.replay,
+       "does not match the replay's inputs"},
+      {"a game slowed to 40 ms a frame",
+       RecordGame(slowed.seed, slowed.bytes, "Ace", {400, 320}).replay,
+       "the game's clock steps 40 ms at frame 1"},
+  };
+  std::vector<int64_t> rows;
+  for (const Attack& attack : attacks) {
+    SCOPED_TRACE(attack.what);
+    const std::string attack_token = StoreResult(attack.replay.Name, attack.replay.Score);
+    rows.push_back(NewestRow());
+    EXPECT_EQ(PostReplay(attack_token, EncodeReplay(attack.replay)), 202);
+  }
+  const std::vector<std::string> verdicts = Verdicts(1 + attacks.size());
+  ASSERT_EQ(verdicts.size(), 1 + attacks.size());
+  for (size_t i = 0; i < attacks.size(); ++i) {
+    SCOPED_TRACE(attacks[i].what);
+    const std::string prefix = "replay of score " + std::to_string(rows[i]) + ": refused: ";
+    bool found = false;
+    for (const std::string& line : verdicts) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      found = true;
+      EXPECT_NE(line.find(attacks[i].reason), std::string::npos) << line;
+    }
+    EXPECT_TRUE(found) << prefix;
+  }
+  const nlohmann::json list = Api();
+  ASSERT_EQ(list["total"], 1);
+  EXPECT_EQ(list["scores"][0]["id"], genuine);
+  // Every attack is listed with its reason, for the operator.
+  for (const ScoreRow& row : live_->store().List(static_cast<int>(attacks.size()))) {
+    EXPECT_EQ(row.replay, ReplayState::Refused) << row.id;
+    EXPECT_FALSE(row.replay_reason.empty()) << row.id;
+  }
+}
+
+// Several servers on one database share their tickets: one issued by a server is spent at
+// another, and then neither verifies another row with it.
+TEST_P(ReplayUpload, ATicketIssuedByOneServerIsSpentAtAnother) {
+  std::unique_ptr<Store> second_store = OpenStore(live_->database());
+  std::mutex mutex;
+  std::vector<std::string> log;
+  FrontOptions options;
+  options.host = "127.0.0.1";
+  options.port = 0;
+  options.verifier.program = STARMOAT_SCORES_EXE;
+  options.access_log = [&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    log.push_back(line);
+  };
+  HttpFront second(*second_store, options);
+  second.Bind();
+  std::thread running([&] { second.Run(); });
+
+  const GameTicket ticket = FetchTicket(second.port());
+  ASSERT_EQ(ticket.hex.size(), 32u);
+  const Recorded game = RecordGame(ticket.seed, ticket.bytes, "Ace");
+  ASSERT_EQ(PostReplay(StoreResult("Ace", game.replay.Score), EncodeReplay(game.replay)), 202);
+  ASSERT_EQ(Verdicts(1).size(), 1u);
+  const int64_t verified = NewestRow();
+  EXPECT_EQ(Verdicts(1)[0], "replay of score " + std::to_string(verified) + ": verified");
+
+  // The same game sent for a row at the server that issued its ticket.
+  ASSERT_EQ(PostReplayTo(second.port(), StoreResult("Ace", game.replay.Score),
+                         EncodeReplay(game.replay)),
+            202);
+  const int64_t copy = NewestRow();
+  const std::string expected = "replay of score " + std::to_string(copy) +
+                               ": refused: this game's ticket was already spent on score " +
+                               std::to_string(verified);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool found = false;
+  while (!found && std::chrono::steady_clock::now() < deadline) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const std::string& line : log) found = found || line == expected;
+    }
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  second.Stop();
+  running.join();
+  EXPECT_TRUE(found) << expected;
+  EXPECT_EQ(Api()["total"], 1);
+}
+
+// A game that passes everything with a score above the review threshold waits for a person:
+// off the default table, marked in the full one, until the operator approves it.
+TEST_P(ReplayUpload, AnExtraordinaryScoreWaitsForReview) {
+  FrontOptions options;
+  options.verifier.review_above = 1;
+  live_ = std::make_unique<LiveServer>(options, GetParam());
+  ASSERT_TRUE(live_->available());
+  Recorded game = Play("Ace");
+  for (uint32_t quit_at = 800; game.replay.Score <= 1 && quit_at <= 1200; quit_at += 100) {
+    game = Play("Ace", {quit_at, 125});
+  }
+  ASSERT_GT(game.replay.Score, 1);
+  ASSERT_EQ(PostReplay(StoreResult("Ace", game.replay.Score), EncodeReplay(game.replay)), 202);
+  const int64_t row = NewestRow();
+  ASSERT_EQ(Verdicts(1).size(), 1u);
+  EXPECT_EQ(Verdicts(1)[0], "replay of score " + std::to_string(row) +
+                                ": under review: the score is above 1, where every score waits "
+                                "for the operator's review");
+  EXPECT_EQ(Api()["total"], 0);
+  const nlohmann::json all = Api("?all=1");
+  ASSERT_EQ(all["total"], 1);
+  EXPECT_EQ(all["scores"][0]["verified"], false);
+  EXPECT_EQ(all["scores"][0]["under_review"], true);
+  EXPECT_NE(Page("&all=1").find("under review"), std::string::npos);
+
+  ASSERT_EQ(live_->store().Review(row, true), ReviewResult::Done);
+  // The page cache holds a second at most; the JSON is read afresh.
+  const nlohmann::json list = Api();
+  ASSERT_EQ(list["total"], 1);
+  EXPECT_EQ(list["scores"][0]["verified"], true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ReplayUpload, ::testing::Values(SqliteBackend()), BackendName);

@@ -202,11 +202,25 @@ class GatedStore : public Store {
   int64_t Count(const std::string& country, Rows rows) override {
     return store_->Count(country, rows);
   }
-  ReplayClaim ClaimReplay(const std::string& token, const std::string& bytes,
+  ReplayClaim ClaimReplay(const std::string& token, const std::string& bytes, int64_t arrived_ms,
                           ScoreRow* row) override {
-    return store_->ClaimReplay(token, bytes, row);
+    return store_->ClaimReplay(token, bytes, arrived_ms, row);
   }
-  void FinishReplay(int64_t id, bool verified) override { store_->FinishReplay(id, verified); }
+  ReplayVerdict SettleReplay(int64_t id, const ReplayVerdict& verdict) override {
+    return store_->SettleReplay(id, verdict);
+  }
+  ReviewResult Review(int64_t id, bool approve) override { return store_->Review(id, approve); }
+  TicketIssue IssueTicket(const std::string& ticket, uint32_t seed, const std::string& address,
+                          int64_t now_ms) override {
+    return store_->IssueTicket(ticket, seed, address, now_ms);
+  }
+  ProgressResult AddProgress(const std::string& ticket, uint32_t frames,
+                             const std::string& digest, int64_t now_ms) override {
+    return store_->AddProgress(ticket, frames, digest, now_ms);
+  }
+  std::optional<TicketRecord> Ticket(const std::string& ticket) override {
+    return store_->Ticket(ticket);
+  }
   std::vector<ClaimedReplay> ClaimedReplays() override { return store_->ClaimedReplays(); }
   std::optional<std::string> Replay(int64_t id) override { return store_->Replay(id); }
   std::vector<ScoreRow> List(int limit) override { return store_->List(limit); }

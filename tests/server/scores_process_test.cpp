@@ -17,6 +17,7 @@
 #include "server/scores_process.h"
 #include <httplib.h>
 #include "server/store_suite.h"
+#include "server/ticketed_game.h"
 
 namespace starmoat::server {
 namespace {
@@ -48,8 +49,9 @@ TEST_F(ScoresCommand, HelpAndVersion) {
   ScoresProcess help({"--help"});
   EXPECT_EQ(help.Wait(), 0);
   const std::string text = help.Output();
-  for (const char* word : {"serve", "list", "delete ID", "--listen", "--database", "--max-score",
-                           "--rate-limit", "--rate-window", "--limit"}) {
+  for (const char* word : {"serve", "list", "delete ID", "approve ID", "reject ID", "--listen",
+                           "--database", "--max-score", "--rate-limit", "--rate-window", "--limit",
+                           "--review-above"}) {
     EXPECT_NE(text.find(word), std::string::npos) << word;
   }
   ScoresProcess version({"--version"});
@@ -109,6 +111,11 @@ TEST_F(ScoresCommand, WrongCommandLinesAndRefusedDatabasesEndWithOneLine) {
       {{"list", "--database", foreign}, 1, "not a Starmoat score database"},
       {{"list", "--database", Folder() + "/no/such/folder.sqlite"}, 1, "no such database file"},
       {{"delete", "999", "--database", database_}, 1, "no score with id 999"},
+      {{"approve"}, 2, "approve takes exactly one argument"},
+      {{"reject", "seven"}, 2, "reject wants the id of a score"},
+      {{"serve", "--review-above", "-5"}, 2, "--review-above wants a whole number"},
+      {{"approve", "999", "--database", database_}, 1, "no score with id 999"},
+      {{"reject", "999", "--database", database_}, 1, "no score with id 999"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -150,6 +157,90 @@ TEST_F(ScoresCommand, ListShowsTheNewestRowsAndDeleteRemovesOne) {
   std::unique_ptr<Store> store = OpenStore(database_);
   EXPECT_EQ(store->Count(""), 2);
   for (const ScoreRow& row : store->Top("", 10, 0)) EXPECT_NE(row.name, "Bob");
+}
+
+// An extraordinary score waits under review until the operator approves or rejects it; list
+// shows every row's replay state, with the reason of a refused or reviewed one.
+TEST_F(ScoresCommand, ApproveAndRejectDecideTheScoresUnderReview) {
+  std::vector<int64_t> ids;
+  {
+    std::unique_ptr<Store> store = OpenStore(database_);
+    for (const char* name : {"Ann", "Bob", "Cy", "Di"}) {
+      store->IssueToken(name, "127.0.0.1", 1'800'000'000);
+      store->Submit(name, 1'800'000'000, 900, {name, "Peru", 100, "127.0.0.1"});
+      ScoreRow row;
+      ASSERT_EQ(store->ClaimReplay(name, "replay", 1'800'000'000'000, &row),
+                ReplayClaim::Claimed);
+      ids.push_back(row.id);
+    }
+    store->SettleReplay(ids[0], {ReplayState::UnderReview, "too good to be true", ""});
+    store->SettleReplay(ids[1], {ReplayState::UnderReview, "too good to be true", ""});
+    store->SettleReplay(ids[2], {ReplayState::Refused, "no game ticket", ""});
+  }
+  const auto list = [this] {
+    ScoresProcess process({"list", "--database", database_});
+    EXPECT_EQ(process.Wait(), 0);
+    return process.Output();
+  };
+  const std::string before = list();
+  EXPECT_NE(before.find("Ann         Peru            under review: too good to be true"),
+            std::string::npos)
+      << before;
+  EXPECT_NE(before.find("Cy          Peru            refused: no game ticket"), std::string::npos);
+  EXPECT_NE(before.find("Di          Peru            checking"), std::string::npos);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"approve", std::to_string(ids[0])}, 0, "approved score " + std::to_string(ids[0])},
+      {{"reject", std::to_string(ids[1])}, 0, "rejected score " + std::to_string(ids[1])},
+      {{"approve", std::to_string(ids[1])}, 1,
+       "score " + std::to_string(ids[1]) + " is not under review"},
+      {{"reject", std::to_string(ids[3])}, 1,
+       "score " + std::to_string(ids[3]) + " is not under review"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--database", database_});
+    ScoresProcess process(arguments);
+    EXPECT_EQ(process.Wait(), c.status) << c.said;
+    EXPECT_NE((c.status == 0 ? process.Output() : process.Errors()).find(c.said),
+              std::string::npos)
+        << c.said;
+  }
+  const std::string after = list();
+  EXPECT_NE(after.find("Ann         Peru            verified"), std::string::npos) << after;
+  EXPECT_NE(after.find("Bob         Peru            refused: rejected by the operator"),
+            std::string::npos);
+  std::unique_ptr<Store> store = OpenStore(database_);
+  EXPECT_EQ(store->Count("", Rows::Verified), 1);
+}
+
+// verify judges a file as the server's child does: a game whose clock no frame loop keeps (a
+// slowed game) is refused, naming the frame, before it is played.
+TEST_F(ScoresCommand, VerifyRefusesAClockNoGameLoopKeeps) {
+  struct Case {
+    const char* what;
+    uint32_t eighth_ms_per_frame;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"the loop keeping up", 125, 0, "ok score="},
+      {"40 ms a frame", 320, 1, "refused: the game's clock steps 40 ms at frame 1; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Folder() + "/game.smr";
+    std::ofstream(file, std::ios::binary)
+        << EncodeReplay(RecordGame(7, "", "Ace", {300, c.eighth_ms_per_frame}).replay);
+    ScoresProcess verify({"verify", file});
+    EXPECT_EQ(verify.Wait(), c.status);
+    EXPECT_EQ(verify.Output().rfind(c.line, 0), 0u) << verify.Output();
+  }
 }
 
 TEST_F(ScoresCommand, AMistypedDatabaseIsNamedAndNeverCreated) {

@@ -302,14 +302,14 @@ TEST_P(StoreTest, AReplayIsClaimedOnceForItsRowAndOnlyAVerifiedOneCounts) {
 
   const std::string bytes("SMRP\0\x01\xff replay", 14);
   ScoreRow row;
-  EXPECT_EQ(store_->ClaimReplay("nosuch", bytes, &row), ReplayClaim::UnknownToken);
-  EXPECT_EQ(store_->ClaimReplay("unspent", bytes, &row), ReplayClaim::UnknownToken);
-  ASSERT_EQ(store_->ClaimReplay("good", bytes, &row), ReplayClaim::Claimed);
+  EXPECT_EQ(store_->ClaimReplay("nosuch", bytes, kNow * 1000, &row), ReplayClaim::UnknownToken);
+  EXPECT_EQ(store_->ClaimReplay("unspent", bytes, kNow * 1000, &row), ReplayClaim::UnknownToken);
+  ASSERT_EQ(store_->ClaimReplay("good", bytes, kNow * 1000, &row), ReplayClaim::Claimed);
   EXPECT_EQ(row.name, "Ace");
   EXPECT_EQ(row.score, 300);
   const int64_t good = row.id;
-  EXPECT_EQ(store_->ClaimReplay("good", "another", &row), ReplayClaim::Taken);
-  ASSERT_EQ(store_->ClaimReplay("bad", "edited", &row), ReplayClaim::Claimed);
+  EXPECT_EQ(store_->ClaimReplay("good", "another", kNow * 1000, &row), ReplayClaim::Taken);
+  ASSERT_EQ(store_->ClaimReplay("bad", "edited", kNow * 1000, &row), ReplayClaim::Claimed);
   const int64_t bad = row.id;
   // Being checked is not verified.
   EXPECT_EQ(store_->Count("", Rows::Verified), 0);
@@ -317,7 +317,7 @@ TEST_P(StoreTest, AReplayIsClaimedOnceForItsRowAndOnlyAVerifiedOneCounts) {
 
   store_->FinishReplay(good, true);
   store_->FinishReplay(bad, false);
-  EXPECT_EQ(store_->ClaimReplay("bad", "again", &row), ReplayClaim::Taken);
+  EXPECT_EQ(store_->ClaimReplay("bad", "again", kNow * 1000, &row), ReplayClaim::Taken);
   // A verdict for a row that is not waiting for one changes nothing.
   store_->FinishReplay(bad, true);
   store_->FinishReplay(store_->Top("Peru", 1, 1)[0].id, true);
@@ -344,7 +344,7 @@ TEST_P(StoreTest, AReplayIsClaimedOnceForItsRowAndOnlyAVerifiedOneCounts) {
   EXPECT_FALSE(store_->Replay(good));
   EXPECT_EQ(store_->Count("", Rows::Verified), 0);
   EXPECT_EQ(store_->Count("Peru", Rows::Verified), 0);
-  EXPECT_EQ(store_->ClaimReplay("good", bytes, &row), ReplayClaim::UnknownToken);
+  EXPECT_EQ(store_->ClaimReplay("good", bytes, kNow * 1000, &row), ReplayClaim::UnknownToken);
 }
 
 // A replay waiting for its verdict is kept with its row: a server stopped in the middle of
@@ -355,8 +355,11 @@ TEST_P(StoreTest, ClaimedReplaysOutliveTheStoreUntilTheirVerdict) {
   ASSERT_EQ(IssueAndSubmit(*store_, "unsent", Score("Cy", 100)), SubmitResult::Stored);
   const std::string first_bytes("SMRP\0first", 10), second_bytes(70000, '\xa5');
   ScoreRow first, second;
-  ASSERT_EQ(store_->ClaimReplay("first", first_bytes, &first), ReplayClaim::Claimed);
-  ASSERT_EQ(store_->ClaimReplay("second", second_bytes, &second), ReplayClaim::Claimed);
+  // Each keeps the time it arrived: a check made after a restart goes by it.
+  ASSERT_EQ(store_->ClaimReplay("first", first_bytes, kNow * 1000 + 1, &first),
+            ReplayClaim::Claimed);
+  ASSERT_EQ(store_->ClaimReplay("second", second_bytes, kNow * 1000 + 2, &second),
+            ReplayClaim::Claimed);
 
   store_ = OpenStore(database_);
   std::vector<ClaimedReplay> left = store_->ClaimedReplays();
@@ -365,12 +368,14 @@ TEST_P(StoreTest, ClaimedReplaysOutliveTheStoreUntilTheirVerdict) {
   EXPECT_EQ(left[0].row.name, "Ace");
   EXPECT_EQ(left[0].row.score, 300);
   EXPECT_EQ(left[0].bytes, first_bytes);
+  EXPECT_EQ(left[0].arrived_ms, kNow * 1000 + 1);
   EXPECT_EQ(left[1].row.id, second.id);
   EXPECT_EQ(left[1].row.country, "Chile");
   EXPECT_EQ(left[1].bytes, second_bytes);
+  EXPECT_EQ(left[1].arrived_ms, kNow * 1000 + 2);
   // Waiting is still not verified, and a second replay for the row is still refused.
   EXPECT_FALSE(store_->Replay(first.id));
-  EXPECT_EQ(store_->ClaimReplay("first", "another", &first), ReplayClaim::Taken);
+  EXPECT_EQ(store_->ClaimReplay("first", "another", kNow * 1000, &first), ReplayClaim::Taken);
 
   // Once judged, a replay is no longer left over; a verified one stays downloadable.
   store_->FinishReplay(first.id, true);
@@ -391,7 +396,7 @@ TEST_P(StoreTest, RacingReplaysForOneRowClaimItOnce) {
     racers.emplace_back([&] {
       std::unique_ptr<Store> store = OpenStore(database_);
       ScoreRow row;
-      if (store->ClaimReplay("tok", "replay", &row) == ReplayClaim::Claimed) ++claimed;
+      if (store->ClaimReplay("tok", "replay", kNow * 1000, &row) == ReplayClaim::Claimed) ++claimed;
     });
   }
   for (std::thread& racer : racers) racer.join();
@@ -404,6 +409,190 @@ TEST_P(StoreTest, TokensOlderThanADayAreForgottenWhenNewOnesAreIssued) {
   EXPECT_EQ(store_->Submit("ancient", kNow, 10 * 24 * 3600, Score("Ace", 1)),
             SubmitResult::UnknownToken);
   EXPECT_EQ(store_->Submit("fresh", kNow, kMaxAge, Score("Ace", 1)), SubmitResult::Stored);
+}
+
+// Game tickets. Hex names as the server draws them; the times are the server's ms.
+constexpr int64_t kNowMs = kNow * 1000;
+
+std::string TicketName(int n) {
+  std::string name = "00000000000000000000000000000000" + std::to_string(n);
+  return name.substr(name.size() - 32);
+}
+const std::string kDigest(64, 'a');
+
+// A row whose replay is being checked, claimed through its token.
+ScoreRow CheckingRow(Store& store, const std::string& token, int64_t score) {
+  EXPECT_EQ(IssueAndSubmit(store, token, Score("Ace", score)), SubmitResult::Stored);
+  ScoreRow row;
+  EXPECT_EQ(store.ClaimReplay(token, "replay of " + token, kNowMs, &row), ReplayClaim::Claimed);
+  return row;
+}
+
+// One address holds at most kMaxOpenTicketsPerAddress unused, unexpired tickets; spent or
+// expired ones make room, and a day after its issue a ticket is forgotten with its reports.
+TEST_P(StoreTest, TicketsAreBoundedPerAddressAndForgottenAfterADay) {
+  for (int n = 0; n < kMaxOpenTicketsPerAddress; ++n) {
+    ASSERT_EQ(store_->IssueTicket(TicketName(n), 7, "10.0.0.1", kNowMs + n), TicketIssue::Issued);
+  }
+  EXPECT_EQ(store_->IssueTicket(TicketName(100), 7, "10.0.0.1", kNowMs + 20), TicketIssue::TooMany);
+  EXPECT_FALSE(store_->Ticket(TicketName(100)));
+  EXPECT_EQ(store_->IssueTicket(TicketName(101), 7, "10.0.0.2", kNowMs + 20), TicketIssue::Issued);
+  // Spending one makes room for one.
+  const ScoreRow row = CheckingRow(*store_, "tok", 100);
+  ASSERT_EQ(store_->SettleReplay(row.id, {ReplayState::Verified, "", TicketName(0)}).state,
+            ReplayState::Verified);
+  EXPECT_EQ(store_->IssueTicket(TicketName(102), 7, "10.0.0.1", kNowMs + 30), TicketIssue::Issued);
+  EXPECT_EQ(store_->IssueTicket(TicketName(103), 7, "10.0.0.1", kNowMs + 40), TicketIssue::TooMany);
+  // Once the first ones have expired, they hold no room either.
+  EXPECT_EQ(store_->IssueTicket(TicketName(104), 7, "10.0.0.1", kNowMs + kTicketLifetimeMs + 1),
+            TicketIssue::Issued);
+
+  ASSERT_EQ(store_->AddProgress(TicketName(101), 64, kDigest, kNowMs + 50), ProgressResult::Stored);
+  const int64_t next_day = kNowMs + 24 * 3600 * 1000 + 100;
+  ASSERT_EQ(store_->IssueTicket(TicketName(105), 9, "10.0.0.3", next_day), TicketIssue::Issued);
+  EXPECT_FALSE(store_->Ticket(TicketName(0)));
+  EXPECT_FALSE(store_->Ticket(TicketName(101)));
+  // A ticket issued again under a forgotten name starts without the old reports.
+  ASSERT_EQ(store_->IssueTicket(TicketName(101), 3, "10.0.0.3", next_day), TicketIssue::Issued);
+  ASSERT_TRUE(store_->Ticket(TicketName(101)));
+  EXPECT_TRUE(store_->Ticket(TicketName(101))->reports.empty());
+  const std::optional<TicketRecord> kept = store_->Ticket(TicketName(105));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->seed, 9u);
+  EXPECT_EQ(kept->issued_ms, next_day);
+  EXPECT_EQ(kept->spent_on, 0);
+}
+
+TEST_P(StoreTest, ProgressReportsAreKeptForLiveTicketsOnly) {
+  ASSERT_EQ(store_->IssueTicket(TicketName(1), 0xFFFFFFFFu, "10.0.0.1", kNowMs),
+            TicketIssue::Issued);
+  ASSERT_EQ(store_->IssueTicket(TicketName(2), 5, "10.0.0.1", kNowMs), TicketIssue::Issued);
+  const std::string other(64, 'b');
+  EXPECT_EQ(store_->AddProgress(TicketName(1), 640, kDigest, kNowMs + 10000),
+            ProgressResult::Stored);
+  EXPECT_EQ(store_->AddProgress(TicketName(1), 1280, other, kNowMs + 20000),
+            ProgressResult::Stored);
+  EXPECT_EQ(store_->AddProgress(TicketName(9), 640, kDigest, kNowMs + 10000),
+            ProgressResult::UnknownTicket);
+  // Expired at the moment the report arrives: as unknown.
+  EXPECT_EQ(store_->AddProgress(TicketName(1), 1920, kDigest, kNowMs + kTicketLifetimeMs),
+            ProgressResult::UnknownTicket);
+  const std::optional<TicketRecord> record = store_->Ticket(TicketName(1));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->seed, 0xFFFFFFFFu);
+  ASSERT_EQ(record->reports.size(), 2u);
+  EXPECT_EQ(record->reports[0].frames, 640u);
+  EXPECT_EQ(record->reports[0].digest, kDigest);
+  EXPECT_EQ(record->reports[0].server_ms, kNowMs + 10000);
+  EXPECT_EQ(record->reports[1].frames, 1280u);
+  EXPECT_EQ(record->reports[1].digest, other);
+
+  // A ticket takes kMaxReportsPerTicket reports, then no more.
+  for (int n = 0; n < kMaxReportsPerTicket; ++n) {
+    ASSERT_EQ(store_->AddProgress(TicketName(2), static_cast<uint32_t>(n), kDigest, kNowMs + n),
+              ProgressResult::Stored);
+  }
+  EXPECT_EQ(store_->AddProgress(TicketName(2), 1, kDigest, kNowMs + 5000), ProgressResult::TooMany);
+  EXPECT_EQ(store_->Ticket(TicketName(2))->reports.size(),
+            static_cast<size_t>(kMaxReportsPerTicket));
+
+  // A spent ticket's game is over.
+  const ScoreRow row = CheckingRow(*store_, "tok", 100);
+  ASSERT_EQ(store_->SettleReplay(row.id, {ReplayState::Verified, "", TicketName(1)}).state,
+            ReplayState::Verified);
+  EXPECT_EQ(store_->AddProgress(TicketName(1), 1920, kDigest, kNowMs + 30000),
+            ProgressResult::SpentTicket);
+}
+
+// A ticket verifies one row: the second row to pass with it is refused, saying which row has
+// it. Under review spends it too; the operator's decision then spends nothing new.
+TEST_P(StoreTest, AVerdictSpendsItsTicketOnceAndReviewIsTheOperators) {
+  ASSERT_EQ(store_->IssueTicket(TicketName(1), 1, "10.0.0.1", kNowMs), TicketIssue::Issued);
+  ASSERT_EQ(store_->IssueTicket(TicketName(2), 2, "10.0.0.1", kNowMs), TicketIssue::Issued);
+  const ScoreRow first = CheckingRow(*store_, "first", 300);
+  const ScoreRow copy = CheckingRow(*store_, "copy", 300);
+  const ScoreRow great = CheckingRow(*store_, "great", 900);
+  const ScoreRow refused = CheckingRow(*store_, "refused", 100);
+
+  ReplayVerdict settled =
+      store_->SettleReplay(first.id, {ReplayState::Verified, "", TicketName(1)});
+  EXPECT_EQ(settled.state, ReplayState::Verified);
+  settled = store_->SettleReplay(copy.id, {ReplayState::Verified, "", TicketName(1)});
+  EXPECT_EQ(settled.state, ReplayState::Refused);
+  EXPECT_EQ(settled.reason,
+            "this game's ticket was already spent on score " + std::to_string(first.id));
+  EXPECT_EQ(store_->Ticket(TicketName(1))->spent_on, first.id);
+  // A refused replay spends nothing, and a row judged once is not judged again.
+  settled = store_->SettleReplay(refused.id, {ReplayState::Refused, "the clock steps", ""});
+  EXPECT_EQ(settled.state, ReplayState::Refused);
+  EXPECT_EQ(store_->SettleReplay(refused.id, {ReplayState::Verified, "", TicketName(2)}).state,
+            ReplayState::None);
+  EXPECT_EQ(store_->Ticket(TicketName(2))->spent_on, 0);
+  settled = store_->SettleReplay(great.id, {ReplayState::UnderReview, "too good", TicketName(2)});
+  EXPECT_EQ(settled.state, ReplayState::UnderReview);
+  EXPECT_EQ(store_->Ticket(TicketName(2))->spent_on, great.id);
+
+  EXPECT_EQ(store_->Count("", Rows::Verified), 1);
+  EXPECT_EQ(Names(store_->Top("", 10, 0, Rows::Verified)), std::vector<std::string>{"Ace"});
+  EXPECT_TRUE(store_->Replay(first.id));
+  EXPECT_FALSE(store_->Replay(copy.id));
+  EXPECT_FALSE(store_->Replay(great.id));
+  std::vector<std::tuple<int64_t, ReplayState, std::string>> listed;
+  for (const ScoreRow& row : store_->List(4)) {
+    listed.emplace_back(row.id, row.replay, row.replay_reason);
+  }
+  EXPECT_EQ(listed, (std::vector<std::tuple<int64_t, ReplayState, std::string>>{
+                        {refused.id, ReplayState::Refused, "the clock steps"},
+                        {great.id, ReplayState::UnderReview, "too good"},
+                        {copy.id, ReplayState::Refused,
+                         "this game's ticket was already spent on score " +
+                             std::to_string(first.id)},
+                        {first.id, ReplayState::Verified, ""}}));
+  const std::vector<ScoreRow> all = store_->Top("", 10, 0);
+  ASSERT_EQ(all[0].id, great.id);
+  EXPECT_EQ(all[0].replay, ReplayState::UnderReview);
+  EXPECT_FALSE(all[0].verified);
+
+  EXPECT_EQ(store_->Review(first.id, true), ReviewResult::NotUnderReview);
+  EXPECT_EQ(store_->Review(great.id + 100, true), ReviewResult::NoSuchRow);
+  EXPECT_EQ(store_->Review(great.id, true), ReviewResult::Done);
+  EXPECT_EQ(store_->Review(great.id, false), ReviewResult::NotUnderReview);
+  EXPECT_EQ(store_->Count("", Rows::Verified), 2);
+  EXPECT_EQ(store_->Replay(great.id), "replay of great");
+  EXPECT_EQ(store_->List(4)[1].replay, ReplayState::Verified);
+
+  const ScoreRow doubtful = CheckingRow(*store_, "doubtful", 5000);
+  ASSERT_EQ(store_->IssueTicket(TicketName(3), 3, "10.0.0.1", kNowMs), TicketIssue::Issued);
+  ASSERT_EQ(store_->SettleReplay(doubtful.id, {ReplayState::UnderReview, "too good", TicketName(3)})
+                .state,
+            ReplayState::UnderReview);
+  EXPECT_EQ(store_->Review(doubtful.id, false), ReviewResult::Done);
+  EXPECT_EQ(store_->List(1)[0].replay, ReplayState::Refused);
+  EXPECT_EQ(store_->List(1)[0].replay_reason, "rejected by the operator");
+  EXPECT_FALSE(store_->Replay(doubtful.id));
+  EXPECT_EQ(store_->Count("", Rows::Verified), 2);
+}
+
+// Two rows whose replays carry one ticket, judged at once by two stores on one database (two
+// server processes): exactly one of them verifies.
+TEST_P(StoreTest, RowsRacingForOneTicketVerifyOne) {
+  ASSERT_EQ(store_->IssueTicket(TicketName(1), 1, "10.0.0.1", kNowMs), TicketIssue::Issued);
+  std::vector<ScoreRow> rows;
+  for (int n = 0; n < 6; ++n) rows.push_back(CheckingRow(*store_, "tok" + std::to_string(n), 10));
+  std::atomic<int> verified{0};
+  std::vector<std::thread> racers;
+  for (const ScoreRow& row : rows) {
+    racers.emplace_back([&, id = row.id] {
+      std::unique_ptr<Store> store = OpenStore(database_);
+      if (store->SettleReplay(id, {ReplayState::Verified, "", TicketName(1)}).state ==
+          ReplayState::Verified) {
+        ++verified;
+      }
+    });
+  }
+  for (std::thread& racer : racers) racer.join();
+  EXPECT_EQ(verified, 1);
+  EXPECT_EQ(store_->Count("", Rows::Verified), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StoreTest, ::testing::Values(SqliteBackend()), BackendName);
