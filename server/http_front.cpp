@@ -84,8 +84,8 @@ struct HttpFront::Loop {
     AddRoutes();
   }
 
-  // The replays a stop cut short (being checked, or waiting) are checked again, as far as the
-  // queue has room; any left over wait for the next start.
+  // The replays a stop cut short (being checked, or waiting) are all checked again, beside
+  // the uploads rather than in their queue, so neither keeps the other waiting for good.
   void CheckLeftReplays() {
     std::vector<ClaimedReplay> left;
     try {
@@ -94,16 +94,10 @@ struct HttpFront::Loop {
       options.access_log(std::string("replays left from the last run not read: ") + error.what());
       return;
     }
-    size_t queued = 0;
-    for (ClaimedReplay& claimed : left) {
-      if (!verifier.HasRoom()) break;
-      verifier.Enqueue(claimed.row, std::move(claimed.bytes));
-      ++queued;
-    }
-    if (!left.empty()) {
-      options.access_log("replays left from the last run: " + std::to_string(left.size()) +
-                         ", checking " + std::to_string(queued) + " now");
-    }
+    if (left.empty()) return;
+    options.access_log("replays left from the last run: " + std::to_string(left.size()) +
+                       ", checking them again");
+    verifier.CheckAgain(std::move(left));
   }
 
   void AddRoutes() {

@@ -1,6 +1,7 @@
 #include "replay_routes.h"
 
 #include <charconv>
+#include <utility>
 
 namespace starmoat::server {
 
@@ -22,14 +23,16 @@ Reply ReplayRoutes::Upload(const QueryParams& params, const std::string& body) {
     return Line(413, "the replay is larger than " + std::to_string(verifier_.options().max_bytes) +
                          " bytes");
   }
-  if (!verifier_.HasRoom()) return Line(503, "too many replays waiting; try again later");
+  // The place is taken before the claim: once claimed, a row can only wait for its check.
+  ReplayVerifier::Reservation place = verifier_.TryReserve();
+  if (!place) return Line(503, "too many replays waiting; try again later");
   ScoreRow row;
   switch (store_.ClaimReplay(token->second, body, &row)) {
     case ReplayClaim::UnknownToken: return Line(404, "no stored result for that token");
     case ReplayClaim::Taken: return Line(409, "a replay was already sent for that result");
     case ReplayClaim::Claimed: break;
   }
-  verifier_.Enqueue(row, body);
+  verifier_.Enqueue(std::move(place), row, body);
   return Line(202, "checking");
 }
 

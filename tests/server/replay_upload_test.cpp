@@ -235,6 +235,7 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   options.host = "127.0.0.1";
   options.port = 0;
   options.verifier.program = STARMOAT_SCORES_EXE;
+  options.verifier.queue = 1;  // fewer places than rows left: every one is checked all the same
   options.access_log = [&](const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex);
     log.push_back(line);
@@ -256,7 +257,7 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   EXPECT_EQ(Api("?all=1")["total"], 2);
   const std::lock_guard<std::mutex> lock(mutex);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0], "replays left from the last run: 2, checking 2 now");
+  EXPECT_EQ(log[0], "replays left from the last run: 2, checking them again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ReplayUpload, ::testing::Values(SqliteBackend()), BackendName);
