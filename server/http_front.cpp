@@ -1,5 +1,6 @@
 #include "http_front.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -40,6 +41,13 @@ HttpAnswer FromReply(const Reply& reply) {
   answer.content_type = reply.content_type;
   answer.body = reply.body;
   return answer;
+}
+
+// Asio opens and accepts sockets without close-on-exec; the replay checks' children must not
+// hold them (a child holding the listening socket keeps a restarted server off its port).
+void CloseOnExec(int fd) {
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
 // Every connection is a file descriptor: the soft limit is raised as far as the hard one
@@ -168,6 +176,7 @@ struct HttpFront::Loop {
   }
 
   void Admit(tcp::socket socket) {
+    CloseOnExec(socket.native_handle());
     error_code error;
     const tcp::endpoint peer = socket.remote_endpoint(error);
     if (error) return;  // already gone
@@ -263,6 +272,7 @@ void HttpFront::Bind() {
     tcp::acceptor& acceptor = loop_->acceptor;
     error_code step;
     acceptor.open(entry.endpoint().protocol(), step);
+    if (!step) CloseOnExec(acceptor.native_handle());
     // Only SO_REUSEADDR: SO_REUSEPORT would let a second server share a port that is taken
     // instead of reporting it.
     if (!step) acceptor.set_option(tcp::acceptor::reuse_address(true), step);

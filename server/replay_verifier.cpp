@@ -163,6 +163,10 @@ ReplayOutcome PlayInChild(const std::string& bytes, const VerifierOptions& optio
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, child_in.fd, 0);
   posix_spawn_file_actions_adddup2(&actions, child_out.fd, 1);
+  // Every descriptor the server opens is close-on-exec, but one accepted by another thread in
+  // the moment before its flag is set would still slip through, and a child holding the
+  // listening socket keeps a restarted server off its port: the child keeps 0, 1 and 2 only.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The server blocks its stop signals in every thread; the child starts with none blocked
   // and the default actions, so SIGXCPU ends it.
   posix_spawnattr_t attributes;

@@ -62,6 +62,33 @@ TEST(ReplayChild, ChildrenThatFailAreRefusals) {
   std::filesystem::remove_all(folder);
 }
 
+// A child that reports the descriptors it was born with: only its standard three, even when
+// the server holds one that was opened without close-on-exec (a socket accepted a moment
+// before another thread spawned the child).
+TEST(ReplayChild, InheritsNoDescriptorButItsPipes) {
+  std::string folder = std::filesystem::temp_directory_path() / "starmoat-verifier-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  VerifierOptions options;
+  options.program = folder + "/fds";
+  std::ofstream(options.program)
+      << "#!/bin/sh\ncat >/dev/null\necho \"refused: $(ls /proc/$$/fd | tr '\\n' ' ')\"\n";
+  chmod(options.program.c_str(), 0755);
+  const int opened = open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 0);
+  const int leaky = fcntl(opened, F_DUPFD, 200);  // no FD_CLOEXEC, far above the shell's own
+  close(opened);
+  ASSERT_GE(leaky, 200);
+
+  const ReplayOutcome outcome = PlayInChild("replay", options);
+  close(leaky);
+  std::filesystem::remove_all(folder);
+  std::set<std::string> fds;
+  std::istringstream words(outcome.error);
+  for (std::string word; words >> word;) fds.insert(word);
+  for (const char* standard : {"0", "1", "2"}) EXPECT_EQ(fds.count(standard), 1u) << outcome.error;
+  EXPECT_EQ(fds.count(std::to_string(leaky)), 0u) << outcome.error;
+}
+
 // A verifier whose children each say that they have started and then wait at a gate the test
 // opens one child at a time, on a real store holding claimed rows: what waits, and in which
 // order it is played, is then certain. The test holds both FIFOs open for reading and
