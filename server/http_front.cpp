@@ -126,10 +126,16 @@ struct HttpFront::Loop {
                 [this](const HttpRequest& request) {
                   return FromReply(protocol.ScoresJson(request.params));
                 }});
-    router.Add({"POST", {"/api/replays"}, options.verifier.max_bytes, true,
-                [this](const HttpRequest& request) {
-                  return FromReply(replays.Upload(request.params, request.body));
-                }});
+    HttpRoute upload{"POST", {"/api/replays"}, options.verifier.max_bytes, true,
+                     [this](const HttpRequest& request) {
+                       return FromReply(replays.Upload(request.params, request.body));
+                     }};
+    upload.head_check = [this](const HttpRequest& request) -> std::optional<HttpAnswer> {
+      std::optional<Reply> refused = replays.CheckHead(request.params);
+      if (!refused) return std::nullopt;
+      return FromReply(*refused);
+    };
+    router.Add(std::move(upload));
     router.Add({"GET", {"/api/replays"}, options.max_body_bytes, true,
                 [this](const HttpRequest& request) {
                   HttpAnswer answer = FromReply(replays.Download(request.params));

@@ -262,6 +262,9 @@ void PrepareStatements(PgConnection& db) {
              "SELECT id, name, country, score, created_unix, 1::bigint FROM claimed");
   db.Prepare("claimed", "SELECT 1 FROM tokens AS t JOIN scores AS s ON s.id = t.score_id "
                         "WHERE t.token = $1::bytea");
+  db.Prepare("replay_wanted",
+             "SELECT s.replay_state::bigint FROM tokens AS t JOIN scores AS s ON s.id = t.score_id "
+             "WHERE t.token = $1::bytea");
   db.Prepare("finish",
              "WITH done AS ("
              "  UPDATE scores SET replay_state = $2::bigint"
@@ -390,6 +393,13 @@ ReplayClaim PostgresStore::ClaimReplay(const std::string& token, const std::stri
   }
   return db->Run("claimed", {token}).Rows() == 0 ? ReplayClaim::UnknownToken
                                                  : ReplayClaim::Taken;
+}
+
+ReplayClaim PostgresStore::ReplayWanted(const std::string& token) {
+  Lease db(*this);
+  const PgResult found = db->Run("replay_wanted", {token});
+  if (found.Rows() == 0) return ReplayClaim::UnknownToken;
+  return found.Int(0, 0) == 0 ? ReplayClaim::Claimed : ReplayClaim::Taken;
 }
 
 void PostgresStore::FinishReplay(int64_t id, bool verified) {

@@ -36,6 +36,20 @@ Reply ReplayRoutes::Upload(const QueryParams& params, const std::string& body) {
   return Line(202, "checking");
 }
 
+std::optional<Reply> ReplayRoutes::CheckHead(const QueryParams& params) {
+  const auto token = params.find("token");
+  if (token == params.end() || token->second.empty()) {
+    return Line(400, "the token of the stored result is missing (token)");
+  }
+  switch (store_.ReplayWanted(token->second)) {
+    case ReplayClaim::UnknownToken: return Line(404, "no stored result for that token");
+    case ReplayClaim::Taken: return Line(409, "a replay was already sent for that result");
+    case ReplayClaim::Claimed: break;
+  }
+  if (!verifier_.HasRoom()) return Line(503, "too many replays waiting; try again later");
+  return std::nullopt;
+}
+
 Reply ReplayRoutes::Download(const QueryParams& params) {
   const auto id = params.find("id");
   int64_t number = 0;

@@ -86,6 +86,9 @@ class Store {
   // refused one is not followed by another try.
   virtual ReplayClaim ClaimReplay(const std::string& token, const std::string& bytes,
                                   ScoreRow* row) = 0;
+  // What ClaimReplay would answer now, claiming nothing: Claimed when the token's row still
+  // waits for a replay. Lets an upload be refused from its head, before its body is read.
+  virtual ReplayClaim ReplayWanted(const std::string& token) = 0;
   // The verdict on the replay claimed for row id: verified keeps its bytes with the row and
   // counts it as verified; refused drops them and leaves the row unverified for good. Nothing
   // happens when the row was deleted meanwhile.

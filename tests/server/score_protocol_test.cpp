@@ -206,6 +206,9 @@ class GatedStore : public Store {
                           ScoreRow* row) override {
     return store_->ClaimReplay(token, bytes, row);
   }
+  ReplayClaim ReplayWanted(const std::string& token) override {
+    return store_->ReplayWanted(token);
+  }
   void FinishReplay(int64_t id, bool verified) override { store_->FinishReplay(id, verified); }
   std::vector<ClaimedReplay> ClaimedReplays() override { return store_->ClaimedReplays(); }
   std::optional<std::string> Replay(int64_t id) override { return store_->Replay(id); }
