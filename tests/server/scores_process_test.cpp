@@ -234,9 +234,16 @@ std::string LetterName(int thread, int n) {
 
 // The replay checks' children start from the server: whatever it holds open without
 // close-on-exec, they hold too. A child holding the listening socket would keep a server
-// restarted after a crash off its own port.
-TEST_F(ScoresCommand, TheServerOpensNothingAChildWouldInherit) {
-  ScoresProcess server({"serve", "--listen", "127.0.0.1:0", "--database", database_});
+// restarted after a crash off its own port. On both stores: the SQLite files, and libpq's
+// connections to PostgreSQL.
+class ScoresServerDescriptors : public ScoresCommand,
+                                public ::testing::WithParamInterface<StoreBackend> {};
+
+TEST_P(ScoresServerDescriptors, TheServerOpensNothingAChildWouldInherit) {
+  const std::string database = GetParam().name == "Sqlite" ? database_
+                                                           : GetParam().fresh_database();
+  if (database.empty()) GTEST_SKIP() << GetParam().name << " is not available";
+  ScoresProcess server({"serve", "--listen", "127.0.0.1:0", "--database", database});
   const int port = StartServing(server);
   ASSERT_GT(port, 0);
   // A connection held open after its answer, so the server holds an accepted socket too.
@@ -270,7 +277,13 @@ TEST_F(ScoresCommand, TheServerOpensNothingAChildWouldInherit) {
   EXPECT_TRUE(inherited.empty()) << ::testing::PrintToString(inherited);
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(), 0) << server.Errors();
+  if (database != database_) GetParam().drop_database(database);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ScoresServerDescriptors, ::testing::Values(SqliteBackend()),
+                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Postgresql, ScoresServerDescriptors,
+                         ::testing::Values(PostgresqlBackend()), BackendName);
 
 TEST_F(ScoresCommand, SigtermDuringSubmissionsKeepsEveryAnsweredResult) {
   ScoresProcess server({"serve", "--listen", "127.0.0.1:0", "--database", database_,
