@@ -256,16 +256,72 @@ bool HttpConnection::HeadRead() {
     return false;
   }
   parser_->body_limit(cap);
-  // A client that asks before sending its body (curl does, for bodies over 1 KiB) is told
-  // to go on at once instead of after its own wait. Nothing else is being written now, and
-  // the fresh send buffer takes these few bytes whole.
   const auto expect = message.find(http::field::expect);
-  if (expect != message.end() && boost::beast::iequals(expect->value(), "100-continue") &&
-      (message.chunked() || (length && *length > 0))) {
-    static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-    ::send(socket_.native_handle(), kContinue, sizeof kContinue - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+  continue_asked_ = expect != message.end() &&
+                    boost::beast::iequals(expect->value(), "100-continue") &&
+                    (message.chunked() || (length && *length > 0));
+  const HttpRoute* route = shared_.router.Find(request_.method, request_.path);
+  if (route == nullptr || !route->head_check) {
+    ContinueIfAsked();
+    return true;
   }
-  return true;
+  // The route may refuse from the head alone: nothing more is read until it has said.
+  phase_ = Phase::kChecking;
+  request_.address = address_;
+  if (!route->blocking) {
+    HeadChecked(route->head_check(request_));
+    return false;
+  }
+  asio::post(shared_.workers, [self = shared_from_this(), route] {
+    std::optional<HttpAnswer> refused;
+    try {
+      refused = route->head_check(self->request_);
+    } catch (const std::exception&) {
+      // Left to the answer itself, which reports the failure when it meets it too.
+    }
+    const auto loop = self->socket_.get_executor();
+    asio::post(loop, [self = std::move(self), refused = std::move(refused)]() mutable {
+      self->HeadChecked(std::move(refused));
+    });
+  });
+  return false;
+}
+
+void HttpConnection::HeadChecked(std::optional<HttpAnswer> refused) {
+  if (phase_ != Phase::kChecking) return;
+  if (refused) {
+    // The body is not read: the connection cannot be used again, so it closes after this.
+    keep_alive_ = false;
+    with_body_ = true;
+    parser_.reset();
+    Send(*refused);
+    return;
+  }
+  phase_ = Phase::kReading;
+  const Clock::duration left = deadline_ - Clock::now();
+  if (left <= Clock::duration::zero()) {
+    Refuse(408, "the request took too long");
+    return;
+  }
+  ArmTimer(shared_.stopping ? std::min<Clock::duration>(left, kLastMoment) : left);
+  ContinueIfAsked();
+  if (parser_->is_done()) {
+    Dispatch();
+  } else if (buffer_.size() > 0) {
+    Parse();
+  } else {
+    WaitReadable();
+  }
+}
+
+// A client that asks before sending its body (curl does, for bodies over 1 KiB) is told to go
+// on at once instead of after its own wait. Nothing else is being written now, and the fresh
+// send buffer takes these few bytes whole.
+void HttpConnection::ContinueIfAsked() {
+  if (!continue_asked_) return;
+  continue_asked_ = false;
+  static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+  ::send(socket_.native_handle(), kContinue, sizeof kContinue - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 void HttpConnection::Dispatch() {
@@ -397,6 +453,7 @@ void HttpConnection::OnTimeout() {
     case Phase::kLingering:
       Close();
       break;
+    case Phase::kChecking:  // HeadChecked arms the timer again with what is left
     case Phase::kAnswering:
     case Phase::kClosed:
       break;

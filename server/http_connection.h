@@ -62,7 +62,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { kIdle, kReading, kAnswering, kWriting, kLingering, kClosed };
+  // kChecking: the head is in and its route's head check runs; nothing is read meanwhile.
+  enum class Phase { kIdle, kReading, kChecking, kAnswering, kWriting, kLingering, kClosed };
 
   void EnterIdle();
   void StartRequest();
@@ -71,6 +72,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Discard();
   void Parse();
   bool HeadRead();
+  void HeadChecked(std::optional<HttpAnswer> refused);
+  void ContinueIfAsked();
   void Dispatch();
   void Refuse(int status, std::string_view why);
   void Send(const HttpAnswer& answer);
@@ -92,6 +95,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   bool head_read_ = false;
+  bool continue_asked_ = false;  // the client waits for "100 Continue" before its body
   HttpRequest request_;
   std::string request_line_;  // for the log
   bool keep_alive_ = true, with_body_ = true;

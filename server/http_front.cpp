@@ -1,5 +1,6 @@
 #include "http_front.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -41,6 +42,13 @@ HttpAnswer FromReply(const Reply& reply) {
   answer.content_type = reply.content_type;
   answer.body = reply.body;
   return answer;
+}
+
+// Asio opens and accepts sockets without close-on-exec; the replay checks' children must not
+// hold them (a child holding the listening socket keeps a restarted server off its port).
+void CloseOnExec(int fd) {
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
 // Every connection is a file descriptor: the soft limit is raised as far as the hard one
@@ -93,8 +101,8 @@ struct HttpFront::Loop {
     AddRoutes();
   }
 
-  // The replays a stop cut short (being checked, or waiting) are checked again, as far as the
-  // queue has room; any left over wait for the next start.
+  // The replays a stop cut short (being checked, or waiting) are all checked again, beside
+  // the uploads rather than in their queue, so neither keeps the other waiting for good.
   void CheckLeftReplays() {
     std::vector<ClaimedReplay> left;
     try {
@@ -103,16 +111,10 @@ struct HttpFront::Loop {
       options.access_log(std::string("replays left from the last run not read: ") + error.what());
       return;
     }
-    size_t queued = 0;
-    for (ClaimedReplay& claimed : left) {
-      if (!verifier.HasRoom()) break;
-      verifier.Enqueue(claimed.row, std::move(claimed.bytes), claimed.arrived_ms);
-      ++queued;
-    }
-    if (!left.empty()) {
-      options.access_log("replays left from the last run: " + std::to_string(left.size()) +
-                         ", checking " + std::to_string(queued) + " now");
-    }
+    if (left.empty()) return;
+    options.access_log("replays left from the last run: " + std::to_string(left.size()) +
+                       ", checking them again");
+    verifier.CheckAgain(std::move(left));
   }
 
   void AddRoutes() {
@@ -133,10 +135,16 @@ struct HttpFront::Loop {
                 [this](const HttpRequest& request) {
                   return FromReply(protocol.ScoresJson(request.params));
                 }});
-    router.Add({"POST", {"/api/replays"}, options.verifier.max_bytes, true,
-                [this](const HttpRequest& request) {
-                  return FromReply(replays.Upload(request.params, request.body));
-                }});
+    HttpRoute upload{"POST", {"/api/replays"}, options.verifier.max_bytes, true,
+                     [this](const HttpRequest& request) {
+                       return FromReply(replays.Upload(request.params, request.body));
+                     }};
+    upload.head_check = [this](const HttpRequest& request) -> std::optional<HttpAnswer> {
+      std::optional<Reply> refused = replays.CheckHead(request.params);
+      if (!refused) return std::nullopt;
+      return FromReply(*refused);
+    };
+    router.Add(std::move(upload));
     router.Add({"GET", {"/api/replays"}, options.max_body_bytes, true,
                 [this](const HttpRequest& request) {
                   HttpAnswer answer = FromReply(replays.Download(request.params));
@@ -191,6 +199,7 @@ struct HttpFront::Loop {
   }
 
   void Admit(tcp::socket socket) {
+    CloseOnExec(socket.native_handle());
     error_code error;
     const tcp::endpoint peer = socket.remote_endpoint(error);
     if (error) return;  // already gone
@@ -287,6 +296,7 @@ void HttpFront::Bind() {
     tcp::acceptor& acceptor = loop_->acceptor;
     error_code step;
     acceptor.open(entry.endpoint().protocol(), step);
+    if (!step) CloseOnExec(acceptor.native_handle());
     // Only SO_REUSEADDR: SO_REUSEPORT would let a second server share a port that is taken
     // instead of reporting it.
     if (!step) acceptor.set_option(tcp::acceptor::reuse_address(true), step);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,9 @@ struct HttpRoute {
   bool blocking = true;             // may wait for the store: answered on a worker thread
   std::function<HttpAnswer(const HttpRequest&)> answer;
   bool prefix = false;              // every path that begins with one of paths
+  // Asked once the head is in, before any of the body is read (on a worker thread when
+  // blocking); an answer from it is sent at once and the connection closed, the body unread.
+  std::function<std::optional<HttpAnswer>(const HttpRequest&)> head_check = nullptr;
 };
 
 class HttpRouter {

@@ -361,6 +361,9 @@ void PrepareStatements(PgConnection& db, int64_t version) {
                        "FROM tickets WHERE ticket = $1::text");
   db.Prepare("reports", "SELECT frames, digest, server_ms FROM progress "
                         "WHERE ticket = $1::text ORDER BY id");
+  db.Prepare("replay_wanted",
+             "SELECT s.replay_state::bigint FROM tokens AS t JOIN scores AS s ON s.id = t.score_id "
+             "WHERE t.token = $1::bytea");
   db.Prepare("claimed_replays",
              "SELECT s.id, s.name, s.country, s.score, s.created_unix, r.bytes, r.arrived_ms "
              "FROM replays AS r JOIN scores AS s ON s.id = r.score_id "
@@ -486,6 +489,13 @@ ReplayClaim PostgresStore::ClaimReplay(const std::string& token, const std::stri
   }
   return db->Run("claimed", {token}).Rows() == 0 ? ReplayClaim::UnknownToken
                                                  : ReplayClaim::Taken;
+}
+
+ReplayClaim PostgresStore::ReplayWanted(const std::string& token) {
+  Lease db(*this);
+  const PgResult found = db->Run("replay_wanted", {token});
+  if (found.Rows() == 0) return ReplayClaim::UnknownToken;
+  return found.Int(0, 0) == 0 ? ReplayClaim::Claimed : ReplayClaim::Taken;
 }
 
 ReplayVerdict PostgresStore::SettleReplay(int64_t id, const ReplayVerdict& verdict) {

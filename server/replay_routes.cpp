@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <utility>
 
 namespace starmoat::server {
 
@@ -23,7 +24,9 @@ Reply ReplayRoutes::Upload(const QueryParams& params, const std::string& body) {
     return Line(413, "the replay is larger than " + std::to_string(verifier_.options().max_bytes) +
                          " bytes");
   }
-  if (!verifier_.HasRoom()) return Line(503, "too many replays waiting; try again later");
+  // The place is taken before the claim: once claimed, a row can only wait for its check.
+  ReplayVerifier::Reservation place = verifier_.TryReserve();
+  if (!place) return Line(503, "too many replays waiting; try again later");
   // The game is judged against the time it arrived, also when its check is made again later.
   const int64_t arrived_ms =
       now_ms_ ? now_ms_()
@@ -36,8 +39,22 @@ Reply ReplayRoutes::Upload(const QueryParams& params, const std::string& body) {
     case ReplayClaim::Taken: return Line(409, "a replay was already sent for that result");
     case ReplayClaim::Claimed: break;
   }
-  verifier_.Enqueue(row, body, arrived_ms);
+  verifier_.Enqueue(std::move(place), row, body, arrived_ms);
   return Line(202, "checking");
+}
+
+std::optional<Reply> ReplayRoutes::CheckHead(const QueryParams& params) {
+  const auto token = params.find("token");
+  if (token == params.end() || token->second.empty()) {
+    return Line(400, "the token of the stored result is missing (token)");
+  }
+  switch (store_.ReplayWanted(token->second)) {
+    case ReplayClaim::UnknownToken: return Line(404, "no stored result for that token");
+    case ReplayClaim::Taken: return Line(409, "a replay was already sent for that result");
+    case ReplayClaim::Claimed: break;
+  }
+  if (!verifier_.HasRoom()) return Line(503, "too many replays waiting; try again later");
+  return std::nullopt;
 }
 
 Reply ReplayRoutes::Download(const QueryParams& params) {

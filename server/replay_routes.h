@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "replay_verifier.h"
@@ -24,6 +25,10 @@ class ReplayRoutes {
   // token stored no row, 409 when the row already had a replay, 413 past the size limit,
   // 503 when the queue is full. Nothing is marked before the replay has been played.
   Reply Upload(const QueryParams& params, const std::string& body);
+  // The same refusals as Upload's that the request's head decides (400 without a token, 404,
+  // 409, 503), so a replay nobody wants is refused before its body is read; nothing when the
+  // upload may go on. Upload still decides: this only looks.
+  std::optional<Reply> CheckHead(const QueryParams& params);
   // The replay file of a verified row; 404 for any other.
   Reply Download(const QueryParams& params);
 

@@ -172,6 +172,10 @@ ReplayOutcome PlayInChild(const std::string& bytes, const VerifierOptions& optio
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, child_in.fd, 0);
   posix_spawn_file_actions_adddup2(&actions, child_out.fd, 1);
+  // Every descriptor the server opens is close-on-exec, but one accepted by another thread in
+  // the moment before its flag is set would still slip through, and a child holding the
+  // listening socket keeps a restarted server off its port: the child keeps 0, 1 and 2 only.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The server blocks its stop signals in every thread; the child starts with none blocked
   // and the default actions, so SIGXCPU ends it.
   posix_spawnattr_t attributes;
@@ -256,6 +260,7 @@ void ReplayVerifier::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
     jobs_.clear();
+    left_.clear();
     for (const pid_t child : children_) kill(child, SIGKILL);
   }
   wake_.notify_all();
@@ -265,22 +270,61 @@ void ReplayVerifier::Stop() {
   }
 }
 
-bool ReplayVerifier::HasRoom() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return !stopping_ && jobs_.size() < options_.queue;
+ReplayVerifier::Reservation& ReplayVerifier::Reservation::operator=(Reservation&& other) noexcept {
+  if (this != &other) {
+    Release();
+    verifier_ = std::exchange(other.verifier_, nullptr);
+  }
+  return *this;
 }
 
-void ReplayVerifier::Enqueue(const ScoreRow& row, std::string bytes, int64_t arrived_ms) {
+void ReplayVerifier::Reservation::Release() {
+  if (verifier_ == nullptr) return;
+  std::lock_guard<std::mutex> lock(verifier_->mutex_);
+  --verifier_->reserved_;
+  verifier_ = nullptr;
+}
+
+ReplayVerifier::Reservation ReplayVerifier::TryReserve() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopping_ || jobs_.size() + reserved_ >= options_.queue) return Reservation();
+  ++reserved_;
+  return Reservation(this);
+}
+
+bool ReplayVerifier::HasRoom() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !stopping_ && jobs_.size() + reserved_ < options_.queue;
+}
+
+void ReplayVerifier::Enqueue(Reservation place, const ScoreRow& row, std::string bytes,
+                             int64_t arrived_ms) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (place.verifier_ == this) {
+      // The place turns into the job under one lock, so the count never dips in between.
+      --reserved_;
+      place.verifier_ = nullptr;
+    }
+    if (stopping_) return;
     jobs_.push_back({row, std::move(bytes), arrived_ms});
   }
   wake_.notify_one();
 }
 
+void ReplayVerifier::CheckAgain(std::vector<ClaimedReplay> left) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return;
+    for (ClaimedReplay& claimed : left) left_.push_back({claimed.row, std::move(claimed.bytes), claimed.arrived_ms});
+  }
+  wake_.notify_all();
+}
+
 void ReplayVerifier::WaitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [this] { return (jobs_.empty() && busy_ == 0) || stopping_; });
+  idle_.wait(lock,
+             [this] { return (jobs_.empty() && left_.empty() && busy_ == 0) || stopping_; });
 }
 
 void ReplayVerifier::Work() {
@@ -288,10 +332,13 @@ void ReplayVerifier::Work() {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !left_.empty(); });
+      if (stopping_ || (jobs_.empty() && left_.empty())) return;
+      const bool from_left = jobs_.empty() || (!left_.empty() && left_next_);
+      std::deque<Job>& from = from_left ? left_ : jobs_;
+      job = std::move(from.front());
+      from.pop_front();
+      left_next_ = !from_left;
       ++busy_;
     }
     pid_t mine = -1;
@@ -326,7 +373,7 @@ void ReplayVerifier::Work() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       --busy_;
-      if (jobs_.empty() && busy_ == 0) idle_.notify_all();
+      if (jobs_.empty() && left_.empty() && busy_ == 0) idle_.notify_all();
     }
   }
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store.h"
@@ -75,12 +76,38 @@ class ReplayVerifier {
   // The same, at once; afterwards the store is not touched again. Safe to call twice.
   void Stop();
 
-  // False when the queue is full: a new upload must not be claimed.
+  // A place in the queue, taken before an upload's row is claimed in the store so that uploads
+  // racing for the last places cannot overshoot the queue: Enqueue fills it, and a place left
+  // unfilled (the claim failed) is given back when the reservation goes.
+  class Reservation {
+   public:
+    Reservation() = default;
+    Reservation(Reservation&& other) noexcept : verifier_(std::exchange(other.verifier_, nullptr)) {}
+    Reservation& operator=(Reservation&& other) noexcept;
+    ~Reservation() { Release(); }
+    // False when the queue was full (or the verifier stopping): the upload must not be claimed.
+    explicit operator bool() const { return verifier_ != nullptr; }
+    void Release();
+
+   private:
+    friend class ReplayVerifier;
+    explicit Reservation(ReplayVerifier* verifier) : verifier_(verifier) {}
+    ReplayVerifier* verifier_ = nullptr;
+  };
+
+  // A place in the queue, or an empty reservation when there is none.
+  Reservation TryReserve();
+  // Whether a place is free now; binds nothing, so it only spares a doomed upload its body.
   bool HasRoom() const;
-  // Queues the replay claimed for `row`, which arrived at arrived_ms (server ms since 1970).
-  // The row is verified when the replay plays to exactly its score under exactly its name
-  // and passes JudgeReplay; anything else refuses it (or leaves it under review).
-  void Enqueue(const ScoreRow& row, std::string bytes, int64_t arrived_ms);
+  // Queues the replay claimed for `row` in the place reserved for it; it arrived at arrived_ms
+  // (server ms since 1970). The row is verified when the replay plays to exactly its score
+  // under exactly its name and passes JudgeReplay; anything else refuses it (or leaves it
+  // under review).
+  void Enqueue(Reservation place, const ScoreRow& row, std::string bytes, int64_t arrived_ms);
+  // Replays a stop of the server left claimed but unchecked. They wait apart from the uploads,
+  // however many they are, and the workers take from both in turn: every one of them is
+  // checked, and new uploads are neither turned away nor starved meanwhile.
+  void CheckAgain(std::vector<ClaimedReplay> left);
   // Waits until no replay is waiting or being played (tests, benchmarks).
   void WaitIdle();
 
@@ -99,7 +126,10 @@ class ReplayVerifier {
   Verdict verdict_;
   mutable std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::deque<Job> jobs_;
+  std::deque<Job> jobs_;  // uploads
+  std::deque<Job> left_;  // replays left from the last run
+  bool left_next_ = false;  // whose turn it is when both wait
+  size_t reserved_ = 0;     // places taken but not yet filled
   int busy_ = 0;
   bool stopping_ = false;
   std::vector<pid_t> children_;  // the children playing now

@@ -435,6 +435,19 @@ ReplayClaim SqliteStore::ClaimReplay(const std::string& token, const std::string
   return ReplayClaim::Claimed;
 }
 
+ReplayClaim SqliteStore::ReplayWanted(const std::string& token) {
+  ReadLease db(*this);
+  SqliteStatement& find =
+      (*db).Prepared("SELECT s.replay_state FROM tokens t JOIN scores s ON s.id = t.score_id "
+                     "WHERE t.token = ?1")
+          .Bind(1, token);
+  const bool found = find.Step();
+  const int64_t state = found ? find.Int(0) : kReplayNone;
+  find.Reset();
+  if (!found) return ReplayClaim::UnknownToken;
+  return state == kReplayNone ? ReplayClaim::Claimed : ReplayClaim::Taken;
+}
+
 ReplayVerdict SqliteStore::SettleReplay(int64_t id, const ReplayVerdict& verdict) {
   std::lock_guard<std::mutex> lock(write_mutex_);
   SqliteConnection& db = Writer();

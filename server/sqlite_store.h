@@ -31,6 +31,7 @@ class SqliteStore : public Store {
   std::vector<ScoreRow> Top(const std::string& country, int limit, int offset,
                             Rows rows = Rows::All) override;
   int64_t Count(const std::string& country, Rows rows = Rows::All) override;
+  ReplayClaim ReplayWanted(const std::string& token) override;
   ReplayClaim ClaimReplay(const std::string& token, const std::string& bytes,
                           int64_t arrived_ms, ScoreRow* row) override;
   ReplayVerdict SettleReplay(int64_t id, const ReplayVerdict& verdict) override;

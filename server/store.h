@@ -139,6 +139,9 @@ class Store {
   // arrived_ms is the server's time the replay came in, kept with it.
   virtual ReplayClaim ClaimReplay(const std::string& token, const std::string& bytes,
                                   int64_t arrived_ms, ScoreRow* row) = 0;
+  // What ClaimReplay would answer now, claiming nothing: Claimed when the token's row still
+  // waits for a replay. Lets an upload be refused from its head, before its body is read.
+  virtual ReplayClaim ReplayWanted(const std::string& token) = 0;
   // The verdict on the replay claimed for row id: verified (or under review) keeps its bytes
   // with the row, and verified counts it; refused drops them and leaves the row unverified for
   // good. The verdict's ticket is spent on the row in the same transaction; when another row

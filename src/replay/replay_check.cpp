@@ -59,7 +59,7 @@ TReplayVerdict PlayReplay(const TReplay& replay) {
   TWorldKeeper keeper;
   TReplayVerdict verdict;
   verdict.Name = replay.Name;
-  uint32_t strayed = 0;
+  uint32_t strayed = 0, strayCheck = 0;
   Game = std::make_unique<TGame>(replay.Seed, replay.StartTick);
   for (const TFrameInput& input : replay.Frames) {
     if (Game->Finished) break;
@@ -70,6 +70,7 @@ TReplayVerdict PlayReplay(const TReplay& replay) {
       const size_t i = verdict.Fingerprints.size() - 1;
       if (i >= replay.Checks.size() || static_cast<uint32_t>(verdict.Fingerprints[i]) != replay.Checks[i]) {
         strayed = Game->Frames;
+        strayCheck = static_cast<uint32_t>(i + 1);
         break;
       }
     }
@@ -80,7 +81,11 @@ TReplayVerdict PlayReplay(const TReplay& replay) {
   Game.reset();
 
   if (strayed) {
-    return Refuse("the replay's game strays from the recorded one by frame " + std::to_string(strayed));
+    TReplayVerdict refused =
+        Refuse("the replay's game strays from the recorded one by frame " + std::to_string(strayed));
+    refused.StrayFrame = strayed;
+    refused.StrayCheck = strayCheck;
+    return refused;
   }
   if (!finished) return Refuse("the replay ends before its game does");
   if (verdict.Frames != replay.Frames.size()) return Refuse("the replay goes on after its game ended");

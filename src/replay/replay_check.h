@@ -27,6 +27,10 @@ struct TReplayVerdict {
   uint32_t Frames = 0;   // frames played back
   // GameFingerprint after every kFingerprintInterval-th frame, then one of the final state.
   std::vector<uint64_t> Fingerprints;
+  // When the game strayed from the recorded one: the frame whose fingerprint first differed
+  // from its check, and which check that was (counted from 1). 0 otherwise.
+  uint32_t StrayFrame = 0;
+  uint32_t StrayCheck = 0;
 };
 
 // Plays `replay` from its seed through every frame and reports what happened. Ok when the game

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "replay/replay_check.h"
 #include "starmoat_version.h"
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -52,3 +53,10 @@ std::string HelpText() {
 }
 
 std::string VersionText() { return std::string("starmoat ") + STARMOAT_VERSION; }
+
+std::string ReplayStrayLine(const std::string& file, const TReplay& replay) {
+  const TReplayVerdict verdict = PlayReplay(replay);
+  if (verdict.StrayFrame == 0) return "";
+  return file + ": the replay strays from its recorded game at frame " +
+         std::to_string(verdict.StrayFrame) + " (check " + std::to_string(verdict.StrayCheck) + ")";
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct TReplay;
+
 struct CommandLine {
   enum Action { kRun, kHelp, kVersion, kUsageError };
   Action action = kRun;
@@ -21,3 +23,9 @@ std::string UsageLine();
 std::string HelpText();
 // What --version prints: "starmoat <version>".
 std::string VersionText();
+
+// A replay to watch is played headless first: a file edited with care (its CRC made good
+// again) still plays in the window, and would show a game that never happened without a
+// word. When its game strays from the recorded one, the line that says where:
+// "FILE: the replay strays from its recorded game at frame N (check K)"; otherwise "".
+std::string ReplayStrayLine(const std::string& file, const TReplay& replay);

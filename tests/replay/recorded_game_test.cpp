@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "replay/fingerprint.h"
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"
+#include "shell/command_line.h"
 #include "shell/game_session.h"
 #include "shell/screen_state.h"
 #ifdef STARMOAT_SCORES_EXE
@@ -202,6 +204,39 @@ TEST_F(RecordedGameTest, AReplayEditedByOneInputBitIsRefused) {
   other.Frames.push_back(other.Frames.back());
   bytes = EncodeReplay(other);
   EXPECT_FALSE(VerifyReplay(bytes.data(), bytes.size()).Ok);
+}
+
+// starmoat --replay FILE says where an edited replay leaves its recorded game, before it is
+// shown; a replay that does not stray says nothing, even one refused for another reason.
+TEST_F(RecordedGameTest, AReplayToWatchThatStraysSaysAtWhichFrameAndCheck) {
+  const Played played = Play(5, 2, false);
+  const std::vector<size_t>& in = played.playing;
+  ASSERT_GT(in.size(), 100u);
+  const size_t edited_frame = in[in.size() / 2];
+  TReplay edited = played.replay;
+  edited.Frames[edited_frame].Controls ^= kCtlLeft;
+  TReplay rescored = played.replay;
+  rescored.Score += 10;
+
+  EXPECT_EQ(ReplayStrayLine("last.smr", played.replay), "");
+  EXPECT_EQ(ReplayStrayLine("rescored.smr", rescored), "");
+  const std::string line = ReplayStrayLine("edited.smr", edited);
+  std::smatch found;
+  ASSERT_TRUE(std::regex_match(
+      line, found,
+      std::regex("edited\\.smr: the replay strays from its recorded game at frame (\\d+) "
+                 "\\(check (\\d+)\\)")))
+      << line;
+  const size_t frame = std::stoul(found[1]), check = std::stoul(found[2]);
+  // A check is made every kFingerprintInterval frames; the one that differs comes after the
+  // edited frame (counted from 0, the game's frames from 1).
+  EXPECT_GT(frame, edited_frame);
+  EXPECT_EQ(frame, check * kFingerprintInterval);
+  // The checks before it all hold: cut just before it, the file strays only where its checks
+  // run out.
+  TReplay before = edited;
+  before.Checks.resize(check - 1);
+  EXPECT_EQ(PlayReplay(before).StrayCheck, check);
 }
 
 TEST_F(RecordedGameTest, WatchedInTheWindowItShowsAndSoundsTheSameAndSavesNothing) {

@@ -20,6 +20,7 @@
 #include "replay_judge.h"
 #include "server/live_server.h"
 #include "server/ticketed_game.h"
+#include "server/raw_client.h"
 
 namespace starmoat::server {
 namespace {
@@ -199,6 +200,53 @@ TEST_P(ReplayUpload, ForgedResultsNeverShowOnTheDefaultPage) {
   EXPECT_NE(every.find(std::to_string(3 + forgeries.size()) + " scores<"), std::string::npos);
 }
 
+// A replay that no row wants is refused as soon as the request's head is in: the client never
+// sends its body (a client that asks first is not told to go on), and the server reads none.
+TEST_P(ReplayUpload, AnUnwantedReplayIsRefusedFromItsHeadBeforeItsBody) {
+  const std::string taken = StoreResult("Ace", 100);
+  ASSERT_EQ(PostReplay(taken, "the first replay"), 202);
+  const auto head = [](const std::string& token, size_t length) {
+    return "POST " + std::string(kReplayUploadPath) + token + " HTTP/1.1\r\nHost: x\r\n" +
+           "Content-Length: " + std::to_string(length) + "\r\nExpect: 100-continue\r\n\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string token;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"no token", "", "HTTP/1.1 400 "},
+      {"no stored result", "NoSuchToken", "HTTP/1.1 404 "},
+      {"a replay already sent", taken, "HTTP/1.1 409 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient client(live_->port());
+    ASSERT_TRUE(client.Send(head(c.token, 200000)));
+    // Nothing of the body ever comes: only an answer from the head can arrive.
+    const std::string answer = client.ReadToEnd(std::chrono::seconds(30));
+    EXPECT_EQ(answer.rfind(c.status, 0), 0u) << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+    EXPECT_TRUE(client.ClosedByServer());
+  }
+
+  // A replay its row waits for is asked for, then taken.
+  RawClient client(live_->port());
+  const std::string body = "not a replay at all";
+  ASSERT_TRUE(client.Send(head(StoreResult("Bob", 200), body.size())));
+  std::string answer;
+  while (answer.find("\r\n\r\n") == std::string::npos &&
+         client.Read(answer, std::chrono::seconds(30)) > 0) {
+  }
+  EXPECT_EQ(answer, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(client.Send(body));
+  while (answer.find("checking\n") == std::string::npos &&
+         client.Read(answer, std::chrono::seconds(30)) > 0) {
+  }
+  EXPECT_NE(answer.find("HTTP/1.1 202 "), std::string::npos) << answer;
+  EXPECT_EQ(Verdicts(2).size(), 2u);
+}
+
 // A server stopped while replays wait for their verdict (being played, or queued) leaves them
 // claimed in the store; the next server on that store checks them when it starts.
 TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
@@ -230,6 +278,7 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   options.host = "127.0.0.1";
   options.port = 0;
   options.verifier.program = STARMOAT_SCORES_EXE;
+  options.verifier.queue = 1;  // fewer places than rows left: every one is checked all the same
   options.access_log = [&](const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex);
     log.push_back(line);
@@ -251,7 +300,7 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   EXPECT_EQ(Api("?all=1")["total"], 3);
   const std::lock_guard<std::mutex> lock(mutex);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0], "replays left from the last run: 3, checking 3 now");
+  EXPECT_EQ(log[0], "replays left from the last run: 3, checking them again");
   EXPECT_NE(std::find(log.begin(), log.end(),
                       "replay of score " + std::to_string(dated.id) +
                           ": refused: the game's ticket was issued after its replay arrived"),

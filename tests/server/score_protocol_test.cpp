@@ -221,6 +221,9 @@ class GatedStore : public Store {
   std::optional<TicketRecord> Ticket(const std::string& ticket) override {
     return store_->Ticket(ticket);
   }
+  ReplayClaim ReplayWanted(const std::string& token) override {
+    return store_->ReplayWanted(token);
+  }
   std::vector<ClaimedReplay> ClaimedReplays() override { return store_->ClaimedReplays(); }
   std::optional<std::string> Replay(int64_t id) override { return store_->Replay(id); }
   std::vector<ScoreRow> List(int limit) override { return store_->List(limit); }

@@ -32,6 +32,8 @@ class ScoresProcess {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
+    // Nothing the test program itself inherited: what the server holds open, it opened.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::vector<std::string> words = run_as;
     words.push_back(STARMOAT_SCORES_EXE);
     words.insert(words.end(), arguments.begin(), arguments.end());

@@ -6,7 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include "persistence/score_codec.h"
+#include "server/raw_client.h"
 #include "server/scores_process.h"
 #include <httplib.h>
 #include "server/store_suite.h"
@@ -318,6 +322,59 @@ std::string LetterName(int thread, int n) {
   } while (n > 0);
   return name;
 }
+
+// The replay checks' children start from the server: whatever it holds open without
+// close-on-exec, they hold too. A child holding the listening socket would keep a server
+// restarted after a crash off its own port. On both stores: the SQLite files, and libpq's
+// connections to PostgreSQL.
+class ScoresServerDescriptors : public ScoresCommand,
+                                public ::testing::WithParamInterface<StoreBackend> {};
+
+TEST_P(ScoresServerDescriptors, TheServerOpensNothingAChildWouldInherit) {
+  const std::string database = GetParam().name == "Sqlite" ? database_
+                                                           : GetParam().fresh_database();
+  if (database.empty()) GTEST_SKIP() << GetParam().name << " is not available";
+  ScoresProcess server({"serve", "--listen", "127.0.0.1:0", "--database", database});
+  const int port = StartServing(server);
+  ASSERT_GT(port, 0);
+  // A connection held open after its answer, so the server holds an accepted socket too.
+  RawClient client(port);
+  ASSERT_TRUE(client.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+  std::string answer;
+  while (answer.find("\r\n\r\nok") == std::string::npos &&
+         client.Read(answer, std::chrono::seconds(10)) > 0) {
+  }
+  ASSERT_NE(answer.find("\r\n\r\nok"), std::string::npos) << answer;
+
+  const std::string proc = "/proc/" + std::to_string(server.pid());
+  int sockets = 0;
+  std::vector<std::string> inherited;
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) {
+    const std::string fd = entry.path().filename();
+    if (std::stoi(fd) <= 2) continue;
+    std::error_code gone;
+    const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
+    if (gone) continue;  // closed while the folder was read
+    sockets += target.rfind("socket:", 0) == 0;
+    std::ifstream info(proc + "/fdinfo/" + fd);
+    std::string line;
+    unsigned long flags = 0;
+    while (std::getline(info, line)) {
+      if (line.rfind("flags:", 0) == 0) flags = std::stoul(line.substr(6), nullptr, 8);
+    }
+    if ((flags & O_CLOEXEC) == 0) inherited.push_back(fd + " -> " + target);
+  }
+  EXPECT_GE(sockets, 2);  // the listening socket and the client's
+  EXPECT_TRUE(inherited.empty()) << ::testing::PrintToString(inherited);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0) << server.Errors();
+  if (database != database_) GetParam().drop_database(database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ScoresServerDescriptors, ::testing::Values(SqliteBackend()),
+                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Postgresql, ScoresServerDescriptors,
+                         ::testing::Values(PostgresqlBackend()), BackendName);
 
 TEST_F(ScoresCommand, SigtermDuringSubmissionsKeepsEveryAnsweredResult) {
   ScoresProcess server({"serve", "--listen", "127.0.0.1:0", "--database", database_,

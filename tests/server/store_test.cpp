@@ -597,5 +597,41 @@ TEST_P(StoreTest, RowsRacingForOneTicketVerifyOne) {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StoreTest, ::testing::Values(SqliteBackend()), BackendName);
 
+// An upload's head is answered from this look before its body is read: it must agree with
+// the claim that follows, and claim nothing itself.
+TEST_P(StoreTest, ReplayWantedAnswersAsTheClaimWouldAndClaimsNothing) {
+  for (const char* token : {"fresh", "checking", "verified", "refused", "deleted"}) {
+    ASSERT_EQ(IssueAndSubmit(*store_, token, Score("Ace", 300, "Peru")), SubmitResult::Stored);
+  }
+  const int64_t deleted = store_->List(1)[0].id;
+  store_->IssueToken("unspent", "127.0.0.1", kNow);
+  ScoreRow row;
+  for (const char* token : {"checking", "verified", "refused"}) {
+    ASSERT_EQ(store_->ClaimReplay(token, token, kNow * 1000, &row), ReplayClaim::Claimed);
+    if (std::string(token) != "checking") store_->FinishReplay(row.id, token[0] == 'v');
+  }
+  ASSERT_TRUE(store_->Delete(deleted));
+
+  struct Case {
+    const char* token;
+    ReplayClaim wanted;
+  };
+  const Case cases[] = {
+      {"nosuch", ReplayClaim::UnknownToken},  {"unspent", ReplayClaim::UnknownToken},
+      {"deleted", ReplayClaim::UnknownToken}, {"fresh", ReplayClaim::Claimed},
+      {"checking", ReplayClaim::Taken},       {"verified", ReplayClaim::Taken},
+      {"refused", ReplayClaim::Taken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    const size_t waiting = store_->ClaimedReplays().size();
+    EXPECT_EQ(store_->ReplayWanted(c.token), c.wanted);
+    EXPECT_EQ(store_->ReplayWanted(c.token), c.wanted);  // the look changed nothing
+    EXPECT_EQ(store_->ClaimedReplays().size(), waiting);
+    EXPECT_EQ(store_->ClaimReplay(c.token, "replay", kNow * 1000, &row), c.wanted);
+  }
+  EXPECT_EQ(store_->ReplayWanted("fresh"), ReplayClaim::Taken);
+}
+
 }  // namespace
 }  // namespace starmoat::server

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "starmoat: %s: %s\n", command.replayFile.c_str(), watch.Error.c_str());
       return 1;
     }
+    // Shown all the same: watching is how one sees what the edit did.
+    const std::string stray = ReplayStrayLine(command.replayFile, watch.Replay);
+    if (!stray.empty()) std::fprintf(stderr, "starmoat: %s\n", stray.c_str());
   }
 
   const platform::PlaceSearch search = platform::FindFilePlaces(
