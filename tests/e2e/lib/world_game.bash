@@ -87,6 +87,7 @@ play_and_send() {
   sleep 1
   shot game_started
   green_at game_started 470 535 310 35 && fail "the game did not start at once (see game_started.png)"
+  sleep 1.5
   "$midgame"
   key Escape
   wait_for question green_at 280 340 260 50 || fail "no \"Yes\"/\"No\" question (see question.png)"
