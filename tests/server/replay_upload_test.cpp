@@ -338,6 +338,7 @@ TEST_P(ReplayUpload, AVerifiedRowIsOneRealGameOnItsOwnTicket) {
                          ProgressDigest(reported, disagreeing.bytes, 64)),
             204);
   const GameTicket slowed = FetchTicket(live_->port());
+  const GameTicket slowed_middle = FetchTicket(live_->port());
   const std::string spent = "this game's ticket was already spent on score " +
                             std::to_string(genuine);
   struct Attack {
@@ -361,6 +362,9 @@ TEST_P(ReplayUpload, AVerifiedRowIsOneRealGameOnItsOwnTicket) {
       {"a game slowed to 40 ms a frame",
        RecordGame(slowed.seed, slowed.bytes, "Ace", {400, 320}).replay,
        "the game's clock steps 40 ms at frame 1"},
+      {"a game slowed to a third of its speed in its middle only",
+       RecordGame(slowed_middle.seed, slowed_middle.bytes, "Ace", {640, 125, 300, 400}).replay,
+       "frames a second over frames"},
   };
   std::vector<int64_t> rows;
   for (const Attack& attack : attacks) {

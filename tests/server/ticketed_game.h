@@ -61,6 +61,8 @@ struct Recorded {
 struct GamePlan {
   uint32_t quit_at = 640;
   uint32_t eighth_ms_per_frame = 125;
+  // Frames slow_from .. slow_to - 1 take three ticks each: the game slowed in its middle only.
+  uint32_t slow_from = 0, slow_to = 0;
 };
 
 // A short game of the autopilot on seed and ticket (bytes; empty for none), under `name`,
@@ -77,8 +79,10 @@ inline Recorded RecordGame(uint32_t seed, const std::string& ticket, const std::
   Game = std::make_unique<TGame>(r.replay.Seed, r.replay.StartTick);
   Autopilot pilot;
   const uint8_t still[20] = {};
+  uint64_t eighths = 0;
   for (uint64_t k = 1; !Game->Finished && k < 64 * 60; ++k) {
-    TFrameInput input{static_cast<uint32_t>(r.replay.StartTick + k * plan.eighth_ms_per_frame / 8),
+    eighths += plan.eighth_ms_per_frame * (k >= plan.slow_from && k < plan.slow_to ? 3 : 1);
+    TFrameInput input{static_cast<uint32_t>(r.replay.StartTick + eighths / 8),
                       ControlsFromDevices(pilot.Decide(*Game), still)};
     if (k == plan.quit_at) input.Controls |= kCtlQuit;
     if (Game->Status == gsPlaying) r.playing.push_back(r.replay.Frames.size());
