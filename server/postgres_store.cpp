@@ -183,29 +183,6 @@ constexpr int64_t kTicketKeepMs = 24 * 60 * 60 * 1000;
 // both find room for one more ("SMTK").
 constexpr int64_t kTicketLockKey = 0x534D544B;
 
-constexpr int64_t kReplayNone = 0, kReplayChecking = 1, kReplayVerified = 2,
-                  kReplayRefused = 3, kReplayUnderReview = 4;
-
-int64_t StateNumber(ReplayState state) {
-  switch (state) {
-    case ReplayState::None: return kReplayNone;
-    case ReplayState::Checking: return kReplayChecking;
-    case ReplayState::Verified: return kReplayVerified;
-    case ReplayState::Refused: return kReplayRefused;
-    case ReplayState::UnderReview: return kReplayUnderReview;
-  }
-  return kReplayRefused;
-}
-
-ReplayState StateOf(int64_t number) {
-  switch (number) {
-    case kReplayNone: return ReplayState::None;
-    case kReplayChecking: return ReplayState::Checking;
-    case kReplayVerified: return ReplayState::Verified;
-    case kReplayUnderReview: return ReplayState::UnderReview;
-    default: return ReplayState::Refused;
-  }
-}
 
 // Creates our tables in the current schema (when mode allows), or migrates ours; refuses
 // tables of someone else. ReadOnly only checks that the tables are ours. Returns the schema's

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "replay/hex_text.h"
 #include "replay/replay_file.h"
 #include "replay/replay_pace.h"
 
@@ -36,16 +37,6 @@ std::string ReviewReason(Store& store, int64_t score, std::optional<int64_t> abo
 
 }  // namespace
 
-std::string TicketHex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex.push_back(kDigits[c >> 4]);
-    hex.push_back(kDigits[c & 15]);
-  }
-  return hex;
-}
-
 ReplayVerdict JudgeReplay(Store& store, const ScoreRow& row, const std::string& bytes,
                           int64_t arrived_ms, const ReplayOutcome& outcome,
                           std::optional<int64_t> review_above) {
@@ -65,7 +56,7 @@ ReplayVerdict JudgeReplay(Store& store, const ScoreRow& row, const std::string& 
   if (replay.Ticket.empty()) {
     return Refused("no game ticket: played offline or before the server answered");
   }
-  const std::string ticket = TicketHex(replay.Ticket);
+  const std::string ticket = HexText(replay.Ticket);
   const std::optional<TicketRecord> record = store.Ticket(ticket);
   if (!record) {
     return Refused("the game's ticket is not one this server knows (never issued here, or "

@@ -26,7 +26,4 @@ ReplayVerdict JudgeReplay(Store& store, const ScoreRow& row, const std::string& 
                           int64_t arrived_ms, const ReplayOutcome& outcome,
                           std::optional<int64_t> review_above);
 
-// A ticket's raw bytes as the stores keep it: lowercase hex.
-std::string TicketHex(const std::string& bytes);
-
 }  // namespace starmoat::server

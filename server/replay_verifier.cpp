@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "fnv1a.h"
+#include "replay/hex_text.h"
 #include "replay/replay_check.h"
 #include "replay/replay_pace.h"
 #include "replay_judge.h"
@@ -25,28 +26,6 @@ namespace starmoat::server {
 namespace {
 
 constexpr size_t kMaxChildOutput = 4096;
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
-
-std::optional<std::string> FromHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-    if (error != std::errc() || end != hex.data() + i + 2) return std::nullopt;
-    out.push_back(static_cast<char>(value));
-  }
-  return out;
-}
 
 // The value of "key=" in a line of space-separated fields.
 std::optional<std::string_view> Field(std::string_view line, std::string_view key) {
@@ -90,7 +69,7 @@ ReplayOutcome FromChildLine(const std::string& output, int status) {
     return outcome;
   }
   const std::optional<std::string> name =
-      Field(line, "name") ? FromHex(*Field(line, "name")) : std::nullopt;
+      Field(line, "name") ? BytesFromHex(*Field(line, "name")) : std::nullopt;
   const std::optional<std::string_view> digest = Field(line, "fingerprints");
   if (!ParseNumber(Field(line, "score"), outcome.score) ||
       !ParseNumber(Field(line, "frames"), outcome.frames) || !name || !digest ||
@@ -145,7 +124,7 @@ int VerifyCommand(const std::string& bytes, std::string& line) {
                 static_cast<unsigned long long>(FingerprintDigest(verdict.Fingerprints)));
   line = "ok score=" + std::to_string(verdict.Score) + " frames=" +
          std::to_string(verdict.Frames) + " fingerprints=" + hex_digest +
-         " name=" + Hex(verdict.Name);
+         " name=" + HexText(verdict.Name);
   return 0;
 }
 

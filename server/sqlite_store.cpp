@@ -217,29 +217,6 @@ void Configure(SqliteConnection& db) {
 
 constexpr std::chrono::milliseconds kCheckpointInterval{500};
 
-constexpr int64_t kReplayNone = 0, kReplayChecking = 1, kReplayVerified = 2,
-                  kReplayRefused = 3, kReplayUnderReview = 4;
-
-int64_t StateNumber(ReplayState state) {
-  switch (state) {
-    case ReplayState::None: return kReplayNone;
-    case ReplayState::Checking: return kReplayChecking;
-    case ReplayState::Verified: return kReplayVerified;
-    case ReplayState::Refused: return kReplayRefused;
-    case ReplayState::UnderReview: return kReplayUnderReview;
-  }
-  return kReplayRefused;
-}
-
-ReplayState StateOf(int64_t number) {
-  switch (number) {
-    case kReplayNone: return ReplayState::None;
-    case kReplayChecking: return ReplayState::Checking;
-    case kReplayVerified: return ReplayState::Verified;
-    case kReplayUnderReview: return ReplayState::UnderReview;
-    default: return ReplayState::Refused;
-  }
-}
 
 // Rows of SELECT id, name, country, score, created_unix, replay_state[, replay_reason].
 std::vector<ScoreRow> ReadRows(SqliteStatement& statement, bool with_reason = false) {

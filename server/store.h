@@ -36,6 +36,11 @@ enum class ReplayState {
   UnderReview,  // as verified, but too good to show before a person has looked at it
   Refused,      // its replay does not prove it; the reason says why, in the operator's words
 };
+// How both databases keep a row's replay state (the column replay_state), and back.
+inline constexpr int64_t kReplayNone = 0, kReplayChecking = 1, kReplayVerified = 2,
+                         kReplayRefused = 3, kReplayUnderReview = 4;
+int64_t StateNumber(ReplayState state);
+ReplayState StateOf(int64_t number);
 
 struct ScoreRow {
   int64_t id = 0;

@@ -14,6 +14,7 @@
 #include "persistence/score_submission.h"
 #include "platform/file_places.h"
 #include "platform/platform.h"
+#include "replay/hex_text.h"
 #include "replay/replay_file.h"
 
 namespace fs = std::filesystem;
@@ -51,28 +52,6 @@ platform::HttpRequest Request(const std::string& pathAndQuery, uint32_t timeoutM
   request.timeoutMs = timeoutMs;
   request.connectTimeoutMs = std::min(SubmitConnectTimeoutMs, timeoutMs);
   return request;
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
-
-std::optional<std::string> FromHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-    if (error != std::errc() || end != hex.data() + i + 2) return std::nullopt;
-    out.push_back(static_cast<char>(value));
-  }
-  return out;
 }
 
 // The text of "key": "value" or the digits of "key": N in a flat JSON object.
@@ -124,7 +103,7 @@ void SendNextUnsent() {
   const std::optional<fs::path> next = NextUnsent();
   if (!http || !next) return;
   const std::string name = next->stem().string();
-  const std::optional<std::string> token = FromHex(name.substr(name.find('-') + 1));
+  const std::optional<std::string> token = BytesFromHex(name.substr(name.find('-') + 1));
   std::ifstream in(*next, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::error_code ec;
@@ -178,13 +157,11 @@ void UnsentStep(bool idle) {
 
 }  // namespace
 
-std::string TicketHex(const std::string& id) { return Hex(id); }
-
 std::optional<TGameTicket> ParseTicketReply(const std::string& body) {
   const std::optional<std::string_view> id = JsonField(body, "ticket");
   const std::optional<std::string_view> seed = JsonField(body, "seed");
   if (!id || !seed || id->size() != 2 * kTicketBytes || seed->empty()) return std::nullopt;
-  std::optional<std::string> bytes = FromHex(*id);
+  std::optional<std::string> bytes = BytesFromHex(*id);
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(seed->data(), seed->data() + seed->size(), value);
   if (!bytes || error != std::errc() || end != seed->data() + seed->size() || value > UINT32_MAX) {
@@ -214,7 +191,7 @@ void ReportProgress(const std::string& ticket, uint32_t frames, const std::strin
   platform::IHttpClient* http = Os().http;
   if (!http || ReportAsked) return;
   static const std::string kNoBody;
-  ReportAsked = http->Begin(Request(std::string(kProgressPath) + "?ticket=" + Hex(ticket) +
+  ReportAsked = http->Begin(Request(std::string(kProgressPath) + "?ticket=" + HexText(ticket) +
                                         "&frames=" + std::to_string(frames) + "&digest=" + digestHex,
                                     kReportTimeoutMs),
                             &kNoBody);
@@ -232,7 +209,7 @@ void KeepUnsentReplay(const std::string& token, const std::string& replay) {
   if (!platform::MakeConfigFolder(why)) return;
   std::error_code ec;
   fs::create_directories(UnsentFolder(), ec);
-  SaveReplay(std::string(kUnsentFolder) + "/" + std::to_string(std::time(nullptr)) + "-" + Hex(token) + ".smr",
+  SaveReplay(std::string(kUnsentFolder) + "/" + std::to_string(std::time(nullptr)) + "-" + HexText(token) + ".smr",
              replay);
 }
 

@@ -46,8 +46,6 @@ inline constexpr int64_t kUnsentKeepSeconds = 24 * 60 * 60;
 // good), false when it is worth trying again.
 bool UploadSettled(int status);
 
-// Tickets as hex, the way the server's routes take them.
-std::string TicketHex(const std::string& id);
 // The ticket request's reply, read; nullopt when it is not one.
 std::optional<TGameTicket> ParseTicketReply(const std::string& body);
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+#include "replay/hex_text.h"
 
 namespace {
 
@@ -92,11 +95,6 @@ std::array<uint8_t, 32> TSha256::Digest() const {
 }
 
 std::string TSha256::HexDigest() const {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const uint8_t b : Digest()) {
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 15]);
-  }
-  return out;
+  const std::array<uint8_t, 32> digest = Digest();
+  return HexText(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }

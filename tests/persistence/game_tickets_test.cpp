@@ -19,6 +19,7 @@
 #include "persistence/score_submission.h"
 #include "platform/file_places.h"
 #include "platform/sdl/sdl_http_client.h"
+#include "replay/hex_text.h"
 #include "replay/replay_file.h"
 #include "shell/program_state.h"
 
@@ -116,7 +117,7 @@ TEST_F(GameTickets, ATicketIsAskedForInTheBackgroundAndServesOneGame) {
   EXPECT_FALSE(TakeTicket());
   std::optional<TGameTicket> ticket;
   ASSERT_TRUE(FramesUntil(true, [&] { return (ticket = TakeTicket()).has_value(); }));
-  EXPECT_EQ(TicketHex(ticket->Id), kTicketHex);
+  EXPECT_EQ(HexText(ticket->Id), kTicketHex);
   EXPECT_EQ(ticket->Seed, 4000000000u);
   EXPECT_FALSE(TakeTicket());  // the next game needs another
   EXPECT_EQ(Seen(), std::vector<std::string>{"GET /api/tickets"});

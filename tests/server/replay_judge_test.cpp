@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/hex_text.h"
 #include "replay/replay_file.h"
 #include "replay_judge.h"
 #include "server/store_suite.h"
@@ -58,7 +59,7 @@ class ReplayJudge : public StoreTest {
 };
 
 TEST_P(ReplayJudge, ATicketServesFromItsIssueUntilItExpires) {
-  ASSERT_EQ(store_->IssueTicket(TicketHex(kTicket), kSeed, "10.0.0.1", kIssuedMs),
+  ASSERT_EQ(store_->IssueTicket(HexText(kTicket), kSeed, "10.0.0.1", kIssuedMs),
             TicketIssue::Issued);
   struct Case {
     const char* what;
@@ -79,11 +80,11 @@ TEST_P(ReplayJudge, ATicketServesFromItsIssueUntilItExpires) {
     EXPECT_EQ(verdict.state, c.state);
     EXPECT_EQ(verdict.reason, c.reason);
     // Only a passing verdict carries its ticket to be spent.
-    EXPECT_EQ(verdict.ticket, c.state == ReplayState::Verified ? TicketHex(kTicket) : "");
+    EXPECT_EQ(verdict.ticket, c.state == ReplayState::Verified ? HexText(kTicket) : "");
   }
   // A ticket spent on a row verifies no other.
   const ScoreRow first = Row(100);
-  ASSERT_EQ(store_->SettleReplay(first.id, {ReplayState::Verified, "", TicketHex(kTicket)}).state,
+  ASSERT_EQ(store_->SettleReplay(first.id, {ReplayState::Verified, "", HexText(kTicket)}).state,
             ReplayState::Verified);
   const ReplayVerdict again = Judge(100, kIssuedMs + 30'000, 0);
   EXPECT_EQ(again.state, ReplayState::Refused);
@@ -108,7 +109,7 @@ TEST_P(ReplayJudge, ExtraordinaryScoresWaitForTheOperator) {
       {"review off", 1'000'000, 0, ReplayState::Verified},
   };
   // Judged, never settled: the ticket stays unspent from case to case.
-  ASSERT_EQ(store_->IssueTicket(TicketHex(kTicket), kSeed, "10.0.0.1", kIssuedMs),
+  ASSERT_EQ(store_->IssueTicket(HexText(kTicket), kSeed, "10.0.0.1", kIssuedMs),
             TicketIssue::Issued);
   const auto judge = [this](const Case& c) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 
 #include "persistence/score_codec.h"
 #include "persistence/score_submission.h"
+#include "replay/hex_text.h"
 #include "replay/replay_file.h"
 #include "replay_judge.h"
 #include "server/live_server.h"
@@ -258,7 +259,7 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
   const Recorded early = Play("Ace");
   // As the last run left them: results stored, replays claimed, no verdict.
   ScoreRow real, forged, dated;
-  const int64_t arrived = live_->store().Ticket(TicketHex(game.replay.Ticket))->issued_ms;
+  const int64_t arrived = live_->store().Ticket(HexText(game.replay.Ticket))->issued_ms;
   ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", game.replay.Score),
                                        EncodeReplay(game.replay), arrived, &real),
             ReplayClaim::Claimed);
@@ -266,7 +267,7 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
                                        arrived, &forged),
             ReplayClaim::Claimed);
   const int64_t before_ticket =
-      live_->store().Ticket(TicketHex(early.replay.Ticket))->issued_ms - 1;
+      live_->store().Ticket(HexText(early.replay.Ticket))->issued_ms - 1;
   ASSERT_EQ(live_->store().ClaimReplay(StoreResult("Ace", early.replay.Score),
                                        EncodeReplay(early.replay), before_ticket, &dated),
             ReplayClaim::Claimed);

@@ -3,15 +3,15 @@
 #  - server/: the world score server is a program of Linux servers;
 #  - quit_signals_test, sdl_shell_test, sdl_font_locator_test: POSIX signals, xdg-open and
 #    fontconfig; their Windows counterparts are tested in platform/windows/;
-#  - sdl_http_client_test, score_server_test: their local servers are cpp-httplib (a library of
-#    the build machine) and POSIX sockets. The Windows client is the same libcurl code as
+#  - sdl_http_client_test, score_server_test, game_tickets_test: their local servers are
+#    cpp-httplib (a library of the build machine) and POSIX sockets. The Windows client is the same libcurl code as
 #    Linux's, built against Schannel; no test here sends it to a server.
 #  - sdl_mix_headroom_test: it reads the mixer's output as it is made through a POSIX FIFO and
 #    measures it with libebur128, a library of the build machine; the mix is SDL_mixer's own
 #    arithmetic, the same on both systems.
 list(FILTER STARMOAT_TEST_SOURCES EXCLUDE REGEX ".*/server/.*")
 list(FILTER STARMOAT_TEST_SOURCES EXCLUDE REGEX
-  ".*/(quit_signals|sdl_shell|sdl_font_locator|sdl_http_client|score_server|sdl_mix_headroom)_test\\.cpp$")
+  ".*/(quit_signals|sdl_shell|sdl_font_locator|sdl_http_client|score_server|game_tickets|sdl_mix_headroom)_test\\.cpp$")
 
 add_executable(starmoat_tests ${STARMOAT_TEST_SOURCES})
 target_include_directories(starmoat_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
