@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,7 +36,7 @@ class GameTickets : public ::testing::Test {
     ResetProgramState();
     saved_ = platform::Services();
     platform::Platform services = saved_;
-    services.http = &client_;
+    services.http = client_.get();
     services.clock = &clock_;
     platform::SetServices(services);
     dir_ = fs::temp_directory_path() / ("starmoat-tickets-" + std::to_string(getpid()));
@@ -68,9 +69,11 @@ class GameTickets : public ::testing::Test {
   }
 
   void TearDown() override {
+    platform::SetServices(saved_);
+    // The client's kept-alive connections go first: the server's stop would wait for them.
+    client_.reset();
     server_.stop();
     if (thread_.joinable()) thread_.join();
-    platform::SetServices(saved_);
     platform::SetFilePlaces({});
     ResetProgramState();
     fs::remove_all(dir_);
@@ -99,7 +102,7 @@ class GameTickets : public ::testing::Test {
   }
 
   fake::FakeClock clock_;
-  platform::SdlHttpClient client_;
+  std::unique_ptr<platform::SdlHttpClient> client_ = std::make_unique<platform::SdlHttpClient>();
   httplib::Server server_;
   std::thread thread_;
   std::mutex mutex_;
