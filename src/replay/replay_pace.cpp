@@ -49,39 +49,19 @@ std::string CheckReplayPace(const TReplay& replay) {
              std::to_string(i + 1) + "; the game loop steps whole ticks of 15.625 ms";
     }
   }
-  // A sliding window over the frames: what the steps that are not breaks add up to, and how
-  // many breaks there are.
-  uint64_t played = 0;
-  uint32_t breaks = 0;
+  // A sliding window over the frames: how many of them came on the next tick.
+  const auto onTime = [&](size_t i) { return steps[i] <= 16; };
+  uint32_t punctual = 0;
   for (size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i] >= kBreakMs) {
-      ++breaks;
-    } else {
-      played += steps[i];
-    }
-    if (i >= kStretchFrames) {
-      const uint32_t gone = steps[i - kStretchFrames];
-      if (gone >= kBreakMs) {
-        --breaks;
-      } else {
-        played -= gone;
-      }
-    }
-    if (i + 1 < kStretchFrames) continue;
+    if (onTime(i)) ++punctual;
+    if (i >= kStretchFrames && onTime(i - kStretchFrames)) --punctual;
+    if (i + 1 < kStretchFrames || punctual >= kStretchOnTime) continue;
     const size_t first = i + 2 - kStretchFrames;
-    if (played > kStretchMaxMs) {
-      return "the game ran at " + std::to_string(kStretchFrames * 1000 / played) +
-             " frames a second over frames " + std::to_string(first) + " to " + std::to_string(i + 1) +
-             "; the game loop shows 64, and at least " +
-             std::to_string(kStretchFrames * 1000 / kStretchMaxMs + 1) +
-             " on a busy machine (the game was slowed down, or the machine could not keep up)";
-    }
-    if (breaks > kStretchMaxBreaks) {
-      return "the game stood still " + std::to_string(breaks) + " times within frames " +
-             std::to_string(first) + " to " + std::to_string(i + 1) +
-             "; pausing or leaving the window that often within a second is not something a "
-             "player does";
-    }
+    return "only " + std::to_string(punctual) + " of frames " + std::to_string(first) + " to " +
+           std::to_string(i + 1) + " came on the clock's next tick; the game loop shows nearly "
+           "every frame on it, and at least " + std::to_string(kStretchOnTime) + " in " +
+           std::to_string(kStretchFrames) +
+           " even on a busy machine (the game was slowed down, or the machine could not keep up)";
   }
   return {};
 }

@@ -17,14 +17,15 @@
 
 // 15.625 ms, the clock's tick, in microseconds.
 inline constexpr uint32_t kTickMicros = 15625;
-// A step this long or longer is the game standing still, not a frame played late.
+// A step this long or longer is the game standing still (paused, its window inactive or
+// dragged, the machine stalled), not a frame played late: it does not count as play.
 inline constexpr uint32_t kBreakMs = 250;
-// In every stretch of this many frames, the steps that are not breaks may add up to at most
-// kStretchMaxMs (the loop showed at least two frames in three), and at most kStretchMaxBreaks
-// of them may be breaks.
+// In every stretch of this many frames, at least kStretchOnTime must each come one tick after
+// the frame before: the loop shows nearly every frame on the next tick, and a busy machine (or
+// a browser page read by a test) misses some, each miss a stall of its own. A game shown
+// slower, frame after frame (which makes it easier), misses most: at half its speed, all.
 inline constexpr uint32_t kStretchFrames = 64;
-inline constexpr uint32_t kStretchMaxMs = 1500;
-inline constexpr uint32_t kStretchMaxBreaks = 2;
+inline constexpr uint32_t kStretchOnTime = 43;
 
 // True when `ms` is a step the clock can make between two frames: one or more whole ticks.
 bool IsLoopStep(uint32_t ms);

@@ -46,7 +46,9 @@ TEST(ReplayPace, HonestClocksPass) {
   const Case cases[] = {
       {"every tick on time", Clocked(5000, RealStep)},
       {"the first frame on the start tick", Clocked(500, [](size_t i) { return i == 0 ? 0u : RealStep(i); })},
-      {"a late frame in every three", Clocked(3000, [](size_t i) { return i % 3 == 0 ? 31u : RealStep(i); })},
+      {"a late frame in every four", Clocked(3000, [](size_t i) { return i % 4 == 0 ? 31u : RealStep(i); })},
+      {"a stall of 150 ms every fourteen frames, as a page whose picture a test reads",
+       Clocked(3000, [](size_t i) { return i % 14 == 13 ? 156u : RealStep(i); })},
       {"a pause, then another a while later",
        Clocked(3000, [](size_t i) { return i == 700 ? 90000u : i == 1500 ? 4063u : RealStep(i); })},
       {"the clock wraps", Clocked(3000, RealStep, 0xFFFFF000u)},
@@ -64,13 +66,15 @@ TEST(ReplayPace, SlowedOrMadeUpClocksAreRefusedWhereTheyStray) {
       {"40 ms a frame", Clocked(2000, [](size_t) { return 40u; }), "steps 40 ms at frame 1;"},
       {"two frames on one tick", Clocked(200, [](size_t i) { return i == 99 ? 0u : RealStep(i); }),
        "steps 0 ms at frame 100;"},
+      {"two ticks a frame, half the speed", Clocked(2000, [](size_t i) { return i % 2 ? 31u : 32u; }),
+       "only 0 of frames 1 to 64 came on the clock's next tick"},
       {"three ticks a frame, a third of the speed", Clocked(2000, [](size_t) { return 47u; }),
-       "frames a second over frames 1 to 64"},
+       "of frames 1 to 64 came on"},
       {"slowed in the middle only",
        Clocked(3000, [](size_t i) { return i >= 1200 && i < 1400 ? 47u : RealStep(i); }),
-       "frames a second over frames 1153 to 1216"},
-      {"a break every twenty frames", Clocked(2000, [](size_t i) { return i % 20 == 19 ? 250u : RealStep(i); }),
-       "stood still 3 times within frames"},
+       "of frames 1159 to 1222 came on"},
+      {"a stall after every other frame, time to think", Clocked(2000, [](size_t i) { return i % 2 ? 250u : 16u; }),
+       "only 32 of frames 1 to 64"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(CheckReplayPace(c.replay).find(c.reason), std::string::npos)

@@ -365,7 +365,7 @@ TEST_P(ReplayUpload, AVerifiedRowIsOneRealGameOnItsOwnTicket) {
        "the game's clock steps 40 ms at frame 1"},
       {"a game slowed to a third of its speed in its middle only",
        RecordGame(slowed_middle.seed, slowed_middle.bytes, "Ace", {640, 125, 300, 400}).replay,
-       "frames a second over frames"},
+       "came on the clock's next tick"},
   };
   std::vector<int64_t> rows;
   for (const Attack& attack : attacks) {

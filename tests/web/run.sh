@@ -73,7 +73,8 @@ node "$here/web_game.mjs" "http://127.0.0.1:$port" "$work/native-menu.rgb" "$wor
 status=$?
 cp "$work"/shots/*.png "$work/" 2>/dev/null
 if [ "$status" -ne 0 ]; then
-  echo "the server's log:"; tail -n 30 "$work/server.log"
+  # Without the test's own polling of the table, which would hide the game's requests.
+  echo "the server's log:"; grep -v '"GET /api/scores' "$work/server.log" | tail -n 40
   exit 1
 fi
 echo "PASS"
