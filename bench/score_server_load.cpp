@@ -28,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,7 @@
 #include "persistence/score_codec.h"
 #include "persistence/score_submission.h"
 #include "replay/fingerprint.h"
+#include "replay/hex_text.h"
 #include "replay/replay_file.h"
 
 namespace {
@@ -78,33 +80,35 @@ bool FetchTicket(httplib::Client& http, Ticket* ticket, std::string* why) {
   }
   ticket->hex = document["ticket"];
   ticket->seed = document["seed"];
-  ticket->bytes.clear();
-  for (size_t i = 0; i + 1 < ticket->hex.size(); i += 2) {
-    ticket->bytes.push_back(static_cast<char>(std::stoi(ticket->hex.substr(i, 2), nullptr, 16)));
+  const std::optional<std::string> bytes = BytesFromHex(ticket->hex);
+  if (!bytes) {
+    *why = "ticket: not hex: " + ticket->hex;
+    return false;
   }
+  ticket->bytes = *bytes;
   return true;
 }
 
-// A game of the autopilot on the ticket, quit after ten seconds of play (as short as a game
-// goes, so it verifies at once: the server allows no game longer than the time since its
-// ticket), named `name`. The game world is the program's globals: one game at a time.
-TReplay RecordOnTicket(const Ticket& ticket, const std::string& name) {
+// A game of the autopilot on `seed` (and `ticket`, raw bytes; none when empty), quit by
+// "Exit game?" after `quit_at` frames unless it loses first. The game world is the program's
+// globals: one game at a time.
+TReplay RecordAutopilot(uint32_t seed, const std::string& ticket, const std::string& name,
+                        uint32_t quit_at) {
   static std::mutex one_game;
   const std::lock_guard<std::mutex> lock(one_game);
-  constexpr uint32_t kQuitAt = 640;
   TReplay r;
   r.GameVersion = ReplayGameVersion();
-  r.Seed = ticket.seed;
+  r.Seed = seed;
   r.StartTick = 100000;
   r.Name = name;
-  r.Ticket = ticket.bytes;
+  r.Ticket = ticket;
   Game = std::make_unique<TGame>(r.Seed, r.StartTick);
   Autopilot pilot;
   const uint8_t still[20] = {};
-  for (uint64_t k = 1; !Game->Finished && k < 4 * kQuitAt; ++k) {
+  for (uint64_t k = 1; !Game->Finished && k < 4 * quit_at; ++k) {
     TFrameInput input{static_cast<uint32_t>(r.StartTick + k * 125 / 8),
                       ControlsFromDevices(pilot.Decide(*Game), still)};
-    if (k == kQuitAt) input.Controls |= kCtlQuit;
+    if (k == quit_at) input.Controls |= kCtlQuit;
     r.Frames.push_back(input);
     Game->Update(input, nullptr);
     if (Game->Frames % kFingerprintInterval == 0) {
@@ -117,30 +121,15 @@ TReplay RecordOnTicket(const Ticket& ticket, const std::string& name) {
   return r;
 }
 
+// A game on the ticket, quit after ten seconds of play (as short as a game goes, so it
+// verifies at once: the server allows no game longer than the time since its ticket).
+TReplay RecordOnTicket(const Ticket& ticket, const std::string& name) {
+  return RecordAutopilot(ticket.seed, ticket.bytes, name, 640);
+}
+
 // Ten minutes of the autopilot (or less, if it loses first), quit by "Exit game?".
 std::string RecordTenMinutes() {
-  constexpr uint32_t kFrames = 10 * 60 * 64;
-  TReplay r;
-  r.GameVersion = ReplayGameVersion();
-  r.Seed = 1;
-  r.StartTick = 100000;
-  r.Name = "Bench";
-  Game = std::make_unique<TGame>(r.Seed, r.StartTick);
-  Autopilot pilot;
-  const uint8_t still[20] = {};
-  for (uint64_t k = 1; !Game->Finished && k < 4 * kFrames; ++k) {
-    TFrameInput input{static_cast<uint32_t>(r.StartTick + k * 125 / 8),
-                      ControlsFromDevices(pilot.Decide(*Game), still)};
-    if (k == kFrames) input.Controls |= kCtlQuit;
-    r.Frames.push_back(input);
-    Game->Update(input, nullptr);
-    if (Game->Frames % kFingerprintInterval == 0) {
-      r.Checks.push_back(static_cast<uint32_t>(GameFingerprint(*Game)));
-    }
-  }
-  r.Score = Game->Score;
-  r.Fingerprint = GameFingerprint(*Game);
-  Game.reset();
+  const TReplay r = RecordAutopilot(1, "", "Bench", 10 * 60 * 64);
   std::fprintf(stderr, "recorded %zu frames, score %d\n", r.Frames.size(), r.Score);
   return EncodeReplay(r);
 }

@@ -93,6 +93,20 @@ class ReplayUpload : public ::testing::TestWithParam<StoreBackend> {
   std::unique_ptr<LiveServer> live_;
 };
 
+// A second front on the loopback, any port, playing replays with the built starmoat-scores,
+// its access log kept in `log`.
+FrontOptions LoggedFront(std::mutex& mutex, std::vector<std::string>& log) {
+  FrontOptions options;
+  options.host = "127.0.0.1";
+  options.port = 0;
+  options.verifier.program = STARMOAT_SCORES_EXE;
+  options.access_log = [&mutex, &log](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    log.push_back(line);
+  };
+  return options;
+}
+
 TEST_P(ReplayUpload, TheGamesReplayVerifiesItsRowWhichThenShowsWithAMarkAndItsReplay) {
   const Recorded game = Play("Ace");
   const std::string bytes = EncodeReplay(game.replay);
@@ -275,15 +289,8 @@ TEST_P(ReplayUpload, ReplaysAStopLeftUncheckedAreCheckedByTheNextStart) {
 
   std::mutex mutex;
   std::vector<std::string> log;
-  FrontOptions options;
-  options.host = "127.0.0.1";
-  options.port = 0;
-  options.verifier.program = STARMOAT_SCORES_EXE;
+  FrontOptions options = LoggedFront(mutex, log);
   options.verifier.queue = 1;  // fewer places than rows left: every one is checked all the same
-  options.access_log = [&](const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex);
-    log.push_back(line);
-  };
   HttpFront next(live_->store(), options);
   next.Bind();
   std::thread running([&] { next.Run(); });
@@ -403,14 +410,7 @@ TEST_P(ReplayUpload, ATicketIssuedByOneServerIsSpentAtAnother) {
   std::unique_ptr<Store> second_store = OpenStore(live_->database());
   std::mutex mutex;
   std::vector<std::string> log;
-  FrontOptions options;
-  options.host = "127.0.0.1";
-  options.port = 0;
-  options.verifier.program = STARMOAT_SCORES_EXE;
-  options.access_log = [&](const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex);
-    log.push_back(line);
-  };
+  const FrontOptions options = LoggedFront(mutex, log);
   HttpFront second(*second_store, options);
   second.Bind();
   std::thread running([&] { second.Run(); });
