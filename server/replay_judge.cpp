@@ -47,12 +47,11 @@ ReplayVerdict JudgeReplay(Store& store, const ScoreRow& row, const std::string& 
   }
   if (outcome.name != row.name) return Refused("the replay was recorded under another name");
 
-  // The child found the file sound; reading it here again is bounded and cheap (the decoder
-  // trusts nothing in it), and nothing here plays it.
+  // The child found the file sound, its clock one of the frame loop's included; reading it here
+  // again is bounded and cheap (the decoder trusts nothing in it), and nothing here plays it.
   const TReplayRead read = DecodeReplay(bytes.data(), bytes.size());
   if (!read.Ok) return Refused(read.Error);
   const TReplay& replay = read.Replay;
-  if (std::string pace = CheckReplayPace(replay); !pace.empty()) return Refused(std::move(pace));
   if (replay.Ticket.empty()) {
     return Refused("no game ticket: played offline or before the server answered");
   }

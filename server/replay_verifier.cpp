@@ -16,7 +16,6 @@
 #include "fnv1a.h"
 #include "replay/hex_text.h"
 #include "replay/replay_check.h"
-#include "replay/replay_pace.h"
 #include "replay_judge.h"
 
 extern char** environ;
@@ -107,13 +106,6 @@ uint64_t FingerprintDigest(const std::vector<uint64_t>& fingerprints) {
 }
 
 int VerifyCommand(const std::string& bytes, std::string& line) {
-  // A clock no frame loop could have recorded is refused before the game is played.
-  if (const TReplayRead read = DecodeReplay(bytes.data(), bytes.size()); read.Ok) {
-    if (const std::string pace = CheckReplayPace(read.Replay); !pace.empty()) {
-      line = "refused: " + pace;
-      return 1;
-    }
-  }
   const TReplayVerdict verdict = VerifyReplay(bytes.data(), bytes.size());
   if (!verdict.Ok) {
     line = "refused: " + verdict.Error;

@@ -8,6 +8,7 @@
 #include "game/game_output.h"
 #include "game/random.h"
 #include "replay/fingerprint.h"
+#include "replay/replay_pace.h"
 
 namespace {
 
@@ -110,5 +111,7 @@ TReplayVerdict VerifyReplay(const void* data, size_t size, const TReplayLimits& 
   if (read.Replay.Frames.size() > limits.MaxFrames) {
     return Refuse("the replay holds more than " + std::to_string(limits.MaxFrames) + " frames");
   }
+  // A clock no frame loop could have recorded is refused before the game is played.
+  if (std::string why = CheckReplayPace(read.Replay); !why.empty()) return Refuse(why);
   return PlayReplay(read.Replay);
 }

@@ -39,5 +39,7 @@ struct TReplayVerdict {
 // Does not look at the game version.
 TReplayVerdict PlayReplay(const TReplay& replay);
 
-// Reads the file's bytes (never trusting them), refuses another game version, then PlayReplay.
+// Reads the file's bytes (never trusting them), refuses another game version, a game longer
+// than the limits and a clock no frame loop could have recorded (CheckReplayPace), then
+// PlayReplay.
 TReplayVerdict VerifyReplay(const void* data, size_t size, const TReplayLimits& limits = {});
